@@ -1,0 +1,43 @@
+#pragma once
+// Other programs' windows, the cursor and the screen.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace velkhorn::platform {
+
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int frequency = 0;
+  friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // A top-level window whose class name and title both match exactly; 0 when there is none.
+  virtual WindowId FindTopWindow(std::string_view className, std::string_view title) = 0;
+  virtual WindowId ForegroundWindow() = 0;
+  virtual WindowId WindowAt(Point screenPoint) = 0;
+  // Empty for an unknown window.
+  virtual std::string ClassName(WindowId window) = 0;
+  virtual Rect WindowRect(WindowId window) = 0;  // screen coordinates; all zero for an unknown window
+  virtual Rect ClientRect(WindowId window) = 0;  // client coordinates: left and top are 0
+  virtual std::uint32_t WindowProcessId(WindowId window) = 0;
+  virtual bool SetForeground(WindowId window) = 0;
+
+  virtual Point CursorPos() = 0;
+  virtual void SetCursorPos(Point screenPoint) = 0;
+  // Confines the cursor to the rectangle; nullopt releases it.
+  virtual void ClipCursor(std::optional<Rect> screenRect) = 0;
+
+  virtual DisplayMode CurrentDisplayMode() = 0;
+  virtual Rect WorkArea() = 0;
+};
+
+}  // namespace velkhorn::platform

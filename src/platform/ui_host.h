@@ -1,0 +1,35 @@
+#pragma once
+// Gives the control model's windows and menus a native form.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/types.h"
+#include "ui/controls.h"
+
+namespace velkhorn::platform {
+
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+  // Creates the native window and a peer for every control; afterwards every change of the model
+  // shows, and native events reach the model's handlers. Controls added later are not realised.
+  virtual void Realize(ui::Window& window) = 0;
+  virtual void Destroy(ui::Window& window) = 0;
+  virtual WindowId NativeId(const ui::Window& window) = 0;
+  // Pops the menu's children up at the cursor; the chosen item's handler runs before this returns.
+  virtual void PopupMenu(ui::MenuItem& menu, ui::Window& owner) = 0;
+};
+
+// The notification-area icon. One icon for the program.
+class Tray {
+ public:
+  virtual ~Tray() = default;
+  // onNotify receives the mouse message (WM_LBUTTONUP, WM_RBUTTONUP, ...) of each notification.
+  virtual bool AddIcon(ui::Window& owner, std::string_view tip, std::function<void(std::uint32_t)> onNotify) = 0;
+  virtual void RemoveIcon() = 0;
+  virtual bool HasIcon() const = 0;
+  virtual bool ShowBalloon(std::string_view title, std::string_view text) = 0;
+};
+
+}  // namespace velkhorn::platform

@@ -1,0 +1,287 @@
+#pragma once
+// The control model: the state of every control of every window, with the handlers that a click,
+// a key or a double-click runs. Forms own these objects; the Win32 layer gives each a native peer
+// and keeps it in step; tests drive the same handlers and read the state back.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace velkhorn::ui {
+
+using platform::Point;
+using platform::Rect;
+
+enum class Property { Text, Enabled, Visible, Bounds, Checked, Items, Selection, Style, Colour, Font };
+
+// A native peer is told of every change of the model. It never calls back into the model while it is
+// being told; native events reach the model through the control's user-action methods below.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void Changed(Property what) = 0;
+  virtual void Focus() {}
+};
+
+enum class Kind { Label, Button, CheckBox, TextBox, ListBox, Frame, Picture };
+
+struct Colour {
+  unsigned char r = 0, g = 0, b = 0;
+  bool set = false;
+  static Colour Rgb(unsigned char r, unsigned char g, unsigned char b) { return {r, g, b, true}; }
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+struct Font {
+  std::string face;  // empty: the window's default
+  double points = 9;
+  bool bold = false;
+};
+
+class Control {
+ public:
+  Control(Kind kind, std::string name, Control* parent) : kind_(kind), name_(std::move(name)), parent_(parent) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  Control* parent() const { return parent_; }
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string text);
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool visible() const { return visible_; }
+  void SetVisible(bool visible);
+  // Visible itself and inside a visible frame.
+  bool IsShown() const { return visible_ && (parent_ == nullptr || parent_->IsShown()); }
+  const Rect& bounds() const { return bounds_; }
+  void SetBounds(Rect bounds);
+  void Move(int left, int top);
+  const std::string& tooltip() const { return tooltip_; }
+  void SetTooltip(std::string tip) { tooltip_ = std::move(tip); }
+  Colour foreColour() const { return fore_; }
+  Colour backColour() const { return back_; }
+  void SetColours(Colour fore, Colour back);
+  const Font& font() const { return font_; }
+  void SetFont(Font font);
+
+  void Focus();
+
+  std::function<void()> onClick;
+  std::function<void()> onDoubleClick;
+  std::function<void()> onRightClick;
+  std::function<void()> onFocus;
+  std::function<void()> onChange;
+  // A key pressed while the control has the focus; return true to keep the key from the control.
+  std::function<bool(int vk)> onKeyDown;
+
+  // What a user does. Each runs the handler only when the control is shown and enabled, as a real
+  // click would.
+  void UserClick();
+  void UserDoubleClick();
+  void UserRightClick();
+  void UserFocus();
+  bool UserKeyDown(int vk);
+
+  void AttachPeer(Peer* peer) { peer_ = peer; }
+  Peer* peer() const { return peer_; }
+
+ protected:
+  void Notify(Property what);
+  bool Active() const { return IsShown() && enabled_; }
+
+ private:
+  Kind kind_;
+  std::string name_;
+  Control* parent_;
+  std::string text_;
+  bool enabled_ = true;
+  bool visible_ = true;
+  Rect bounds_;
+  std::string tooltip_;
+  Colour fore_, back_;
+  Font font_;
+  Peer* peer_ = nullptr;
+};
+
+class Label : public Control {
+ public:
+  Label(std::string name, Control* parent) : Control(Kind::Label, std::move(name), parent) {}
+  bool bordered = false;
+  bool link = false;  // a link label: a hand cursor, and colours that follow the mouse
+};
+
+class Button : public Control {
+ public:
+  Button(std::string name, Control* parent) : Control(Kind::Button, std::move(name), parent) {}
+  bool isDefault() const { return default_; }
+  void SetDefault(bool isDefault);
+
+ private:
+  bool default_ = false;
+};
+
+class Picture : public Control {
+ public:
+  Picture(std::string name, Control* parent) : Control(Kind::Picture, std::move(name), parent) {}
+};
+
+class Frame : public Control {
+ public:
+  Frame(std::string name, Control* parent) : Control(Kind::Frame, std::move(name), parent) {}
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(std::string name, Control* parent) : Control(Kind::CheckBox, std::move(name), parent) {}
+  bool checked() const { return checked_; }
+  // Sets the state without running onClick, as a program does.
+  void SetChecked(bool checked);
+  // A user's click flips the box first, then runs onClick.
+  void UserToggle();
+
+ private:
+  bool checked_ = false;
+};
+
+class TextBox : public Control {
+ public:
+  TextBox(std::string name, Control* parent) : Control(Kind::TextBox, std::move(name), parent) {}
+  int maxLength() const { return maxLength_; }  // characters; 0: no limit
+  void SetMaxLength(int max);
+  bool readOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
+  bool password() const { return password_; }
+  void SetPassword(bool password);
+  bool multiLine = false;
+  // Typing replaces the whole text, cut to the length limit as the edit control would, then runs
+  // onChange. Nothing happens to a read-only box.
+  void UserType(std::string_view text);
+  // A native edit control changed its own text (already limited); keeps the model in step.
+  void NativeTextChanged(std::string text);
+
+ private:
+  int maxLength_ = 0;
+  bool readOnly_ = false;
+  bool password_ = false;
+};
+
+class ListBox : public Control {
+ public:
+  ListBox(std::string name, Control* parent) : Control(Kind::ListBox, std::move(name), parent) {}
+  bool checkable = false;  // tick boxes in front of the items
+
+  int count() const { return static_cast<int>(items_.size()); }
+  const std::string& item(int index) const { return items_.at(static_cast<std::size_t>(index)).text; }
+  bool itemChecked(int index) const { return items_.at(static_cast<std::size_t>(index)).checked; }
+  const std::vector<std::string> texts() const;
+  void AddItem(std::string text, int index = -1);
+  void RemoveItem(int index);
+  void SetItem(int index, std::string text);
+  void SetItemChecked(int index, bool checked);
+  void Clear();
+  int selected() const { return selected_; }  // -1: none
+  void Select(int index);
+
+  // What a user does with an item: select it, then run the handler.
+  void UserSelect(int index);
+  void UserDoubleClickItem(int index);
+  void UserRightClickItem(int index);
+  void UserToggleItem(int index);
+  std::function<void(int index)> onItemCheck;
+
+ private:
+  struct Item {
+    std::string text;
+    bool checked = false;
+  };
+  std::vector<Item> items_;
+  int selected_ = -1;
+};
+
+class WindowPeer {
+ public:
+  virtual ~WindowPeer() = default;
+  virtual void WindowChanged(Property what) = 0;
+};
+
+enum class WindowState { Normal, Minimized };
+
+class Window {
+ public:
+  explicit Window(std::string name) : name_(std::move(name)) {}
+  virtual ~Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void SetSize(int width, int height);
+  Point position() const { return position_; }
+  void SetPosition(Point topLeft);
+  bool visible() const { return visible_; }
+  void Show();
+  void Hide();
+  WindowState state() const { return state_; }
+  void SetState(WindowState state);
+  bool borderless = false;
+  bool toolWindow = false;  // no taskbar entry
+  Colour background;
+
+  template <typename T, typename... Args>
+  T& Add(std::string name, Control* parent = nullptr) {
+    auto control = std::make_unique<T>(std::move(name), parent);
+    T& ref = *control;
+    controls_.push_back(std::move(control));
+    return ref;
+  }
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  Control* Find(std::string_view name) const;
+
+  // The window's close box or the system's close request; returns true when the window may close.
+  std::function<bool()> onCloseRequest;
+  std::function<void()> onMinimize;
+  std::function<void()> onResize;
+
+  void AttachPeer(WindowPeer* peer) { peer_ = peer; }
+  WindowPeer* peer() const { return peer_; }
+
+ private:
+  void Notify(Property what);
+  std::string name_;
+  std::string caption_;
+  int width_ = 0;
+  int height_ = 0;
+  Point position_{};
+  bool visible_ = false;
+  WindowState state_ = WindowState::Normal;
+  std::vector<std::unique_ptr<Control>> controls_;
+  WindowPeer* peer_ = nullptr;
+};
+
+// Pop-up menus. A caption of "-" makes a separator.
+struct MenuItem {
+  std::string name;
+  std::string caption;
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  std::vector<MenuItem> children;
+  std::function<void()> onClick;
+
+  bool IsSeparator() const { return caption == "-"; }
+  MenuItem* Find(std::string_view itemName);
+  // What a user's choice does: the handler of an enabled, visible leaf runs.
+  bool UserChoose();
+};
+
+}  // namespace velkhorn::ui

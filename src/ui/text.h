@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8 text helpers: the program keeps all text as UTF-8 and counts characters, not bytes, where
+// a limit or a position is given in characters.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velkhorn::ui {
+
+// Number of code points; a malformed byte counts as one character.
+std::size_t Utf8Length(std::string_view text);
+// The first `count` characters.
+std::string Utf8Left(std::string_view text, std::size_t count);
+// Characters from `start` (0-based) on, at most `count` of them.
+std::string Utf8Mid(std::string_view text, std::size_t start, std::size_t count = std::string::npos);
+
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace velkhorn::ui
