@@ -31,7 +31,7 @@ enum class Kind { Label, Button, CheckBox, TextBox, ListBox, Frame, Picture };
 struct Colour {
   unsigned char r = 0, g = 0, b = 0;
   bool set = false;
-  static Colour Rgb(unsigned char r, unsigned char g, unsigned char b) { return {r, g, b, true}; }
+  static constexpr Colour Rgb(unsigned char r, unsigned char g, unsigned char b) { return {r, g, b, true}; }
   friend bool operator==(const Colour&, const Colour&) = default;
 };
 

@@ -1,0 +1,321 @@
+#include "app/forms.h"
+
+#include <filesystem>
+
+#include "platform/input.h"
+#include "shell/startup.h"
+
+namespace velkhorn::app {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::Rect;
+
+constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+constexpr ui::Colour kTabColour = ui::Colour::Rgb(153, 51, 204);
+
+
+
+constexpr const char* kTabCaptions[Form2::kTabCount + 1] = {"", "设置", "鼠键", "喊话", "录象", "地图", "自定义", "说明"};
+constexpr int kTabLeft = 6;
+constexpr int kTabTop = 178;
+constexpr int kTabStep = 24;
+constexpr int kTabWidth = 46;
+constexpr int kTabHeight = 18;
+
+constexpr std::uint32_t kWmLButtonUp = 514;
+constexpr std::uint32_t kWmRButtonUp = 517;
+
+ui::MenuItem Item(std::string name, std::string caption) {
+  ui::MenuItem item;
+  item.name = std::move(name);
+  item.caption = std::move(caption);
+  return item;
+}
+
+ui::MenuItem Separator(std::string name) { return Item(std::move(name), "-"); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- Form2
+
+Form2::Form2(Application& app) : app_(app) {
+  window.SetCaption(std::string(kProgramTitle));
+  window.SetSize(kWidth, kHeight);
+  window.borderless = true;
+  window.background = kPageColour;
+
+  TitleLabel = &window.Add<ui::Label>("TitleLabel");
+  TitleLabel->SetText("Velkhorn 魔兽争霸III 键盘精灵");
+  TitleLabel->SetBounds(Rect{8, 3, 300, 21});
+  TitleLabel->SetFont(ui::Font{"宋体", 10.5, true});
+  Picture5 = &window.Add<ui::Picture>("Picture5");
+  Picture5->SetText("－");
+  Picture5->SetTooltip("最小化");
+  Picture5->SetBounds(Rect{kWidth - 60, 1, kWidth - 33, 20});
+  Picture6 = &window.Add<ui::Picture>("Picture6");
+  Picture6->SetText("×");
+  Picture6->SetTooltip("关闭");
+  Picture6->SetBounds(Rect{kWidth - 30, 1, kWidth - 3, 20});
+
+  // The marker is created first so that it lies behind the captions.
+  for (int i = 0; i <= kTabCount; ++i) {
+    auto& label = window.Add<ui::Label>("CheckLabel(" + std::to_string(i) + ")");
+    label.SetText(kTabCaptions[i]);
+    label.SetFont(ui::Font{"宋体", 10.5, true});
+    label.SetColours(kTabColour, kPageColour);
+    CheckLabel[static_cast<std::size_t>(i)] = &label;
+    if (i > 0) label.onClick = [this, i] { CheckLabel_Click(i); };
+  }
+  CheckLabel[0]->bordered = true;
+  CheckLabel[0]->SetText("");
+  CheckLabel[0]->SetVisible(false);
+
+  for (int i = 0; i < 5; ++i) {
+    auto& frame = window.Add<ui::Frame>("SetFrame(" + std::to_string(i) + ")");
+    frame.SetBounds(kPageArea);
+    frame.SetVisible(false);
+    SetFrame[static_cast<std::size_t>(i)] = &frame;
+  }
+  for (int i = 1; i <= 2; ++i) {
+    auto& frame = window.Add<ui::Frame>("WebBrowserSetting(" + std::to_string(i) + ")");
+    frame.SetBounds(kPageArea);
+    frame.SetVisible(false);
+    WebBrowserSetting[static_cast<std::size_t>(i)] = &frame;
+  }
+  Label18 = &window.Add<ui::Label>("Label18");
+  Label18->SetBounds(Rect{57, 150, 57 + 614, 168});
+  Label18->SetVisible(false);
+
+  Picture5->onClick = [this] { Minimise(); };
+  Picture6->onClick = [this] { app_.form3().UnloadSoft(); };
+  window.onCloseRequest = [this] {
+    app_.form3().UnloadSoft();
+    return false;  // the exit sequence ends the program itself when the user agrees
+  };
+  window.onMinimize = [this] { Minimise(); };
+  PlaceTabs();
+}
+
+void Form2::PlaceTabs() {
+  for (int i = 1; i <= kTabCount; ++i) {
+    int slot = i;
+    if (i == 6) CheckLabel[6]->SetVisible(LoginCheck != 0);
+    if (i == 7 && LoginCheck == 0) slot = 6;  // "说明" takes the place of the hidden "自定义"
+    int top = kTabTop + (slot - 1) * kTabStep;
+    CheckLabel[static_cast<std::size_t>(i)]->SetBounds(Rect{kTabLeft + 4, top + 2, kTabLeft + kTabWidth - 2, top + kTabHeight});
+  }
+  if (currentTab_ > 0) {
+    const Rect& chosen = CheckLabel[static_cast<std::size_t>(currentTab_)]->bounds();
+    CheckLabel[0]->SetBounds(Rect{kTabLeft, chosen.top - 2, kTabLeft + kTabWidth, chosen.bottom + 2});
+  }
+}
+
+void Form2::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  auto& p = app_.platform();
+  p.ui.Realize(window);
+  Form2Show = true;
+  LoginCheck = 0;
+  WarcraftIII_RUN = false;
+  CheckLabel_Click(1);
+  UserLogin = 0;
+  window.Show();
+}
+
+void Form2::Unload() {
+  if (!loaded_) return;
+  loaded_ = false;
+  window.Hide();
+  app_.platform().ui.Destroy(window);
+}
+
+void Form2::CheckLabel_Click(int index) {
+  if (index < 1 || index > kTabCount) return;
+  currentTab_ = index;
+  PlaceTabs();
+  CheckLabel[0]->SetVisible(true);
+  for (auto* frame : SetFrame) frame->SetVisible(false);
+  WebBrowserSetting[1]->SetVisible(false);
+  WebBrowserSetting[2]->SetVisible(false);
+
+  // An error inside a tab's action never stops the switch.
+  try {
+    switch (index) {
+      case 1:
+        // The settings' first load also brings up the tray window and its icon.
+        if (!app_.form3().loaded()) app_.form3().Load();
+        if (loadSetting) loadSetting(1);
+        break;
+      case 2:
+        if (openKeyPage) openKeyPage();
+        break;
+      case 3:
+        if (openChatPage) openChatPage();
+        break;
+      case 4: {
+        std::string dir = gameDirectory ? gameDirectory() : std::string();
+        std::error_code ec;
+        bool hasGame = !dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "war3.exe", ec);
+        if (!hasGame) {
+          app_.platform().dialogs.ShowMessage("请先设置您的魔兽运行文件路径！", shell::kNoticeTitle,
+                                               MessageButtons::Ok, MessageIcon::Information);
+          CheckLabel_Click(1);
+          return;
+        }
+        if (openReplayPage) openReplayPage();
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+
+  if (index <= 5) SetFrame[static_cast<std::size_t>(index - 1)]->SetVisible(true);
+  else if (index == 6) WebBrowserSetting[2]->SetVisible(true);
+  else WebBrowserSetting[1]->SetVisible(true);
+}
+
+void Form2::ShowNormal() {
+  window.SetState(ui::WindowState::Normal);
+  window.Show();
+  Form2Show = true;
+}
+
+void Form2::Minimise() {
+  window.SetState(ui::WindowState::Minimized);
+  window.Hide();
+  Form2Show = false;
+}
+
+// ---------------------------------------------------------------- Form3
+
+Form3::Form3(Application& app) : app_(app) {
+  window.SetCaption("TP");
+  window.SetSize(120, 40);
+  window.toolWindow = true;
+  BuildMenus();
+}
+
+void Form3::BuildMenus() {
+  MainMenu = Item("MainMenu", "主目录");
+  auto& items = MainMenu.children;
+  items.push_back(Item("Tovrinak", "访问官方网站"));
+  items.push_back(Separator("none1"));
+  auto rjml = Item("RJML", "软件目录");
+  rjml.children = {Item("war3mulu", "进入魔兽目录"), Item("velkhornmulu", "进入本软目录")};
+  items.push_back(std::move(rjml));
+  auto msct = Item("MSCT", "窗口模式设置");
+  msct.children.push_back(Item("CKYXSZ_B", "还原为默认窗口模式"));
+  msct.children.back().checked = true;
+  msct.children.push_back(Separator("none11"));
+  const char* modes[] = {"设置为全屏显示模式", "设置窗口置顶", "全屏置顶时去任务栏", "去除窗口标题栏"};
+  for (int i = 1; i <= 4; ++i) msct.children.push_back(Item("CKYXSZ(" + std::to_string(i) + ")", modes[i - 1]));
+  items.push_back(std::move(msct));
+  items.push_back(Separator("none2"));
+  auto dkms = Item("DKMS", "快速打开魔兽");
+  const char* launches[] = {"默认全屏方式", "窗口模式方式", "OGL 全屏方式", "OGL 窗口方式"};
+  for (int i = 1; i <= 4; ++i) dkms.children.push_back(Item("DKMSFS(" + std::to_string(i) + ")", launches[i - 1]));
+  items.push_back(std::move(dkms));
+  auto nomsbb = Item("NOMSBB", "魔兽版本切换");
+  nomsbb.enabled = false;
+  items.push_back(std::move(nomsbb));
+  auto msbb = Item("MSBB", "魔兽版本切换");
+  msbb.visible = false;
+  for (int i = 1; i <= 5; ++i) msbb.children.push_back(Item("MSBBQH(" + std::to_string(i) + ")", "版本" + std::to_string(i)));
+  items.push_back(std::move(msbb));
+  auto noyxpt = Item("NOYXPT", "启动游戏平台");
+  noyxpt.enabled = false;
+  items.push_back(std::move(noyxpt));
+  auto yxpt = Item("YXPT", "启动游戏平台");
+  yxpt.visible = false;
+  for (int i = 1; i <= 5; ++i) yxpt.children.push_back(Item("YXPTQD(" + std::to_string(i) + ")", "平台" + std::to_string(i)));
+  items.push_back(std::move(yxpt));
+  items.push_back(Item("RJSZ", "软件设置"));
+  items.push_back(Separator("none3"));
+  items.push_back(Item("TCCX", "退出程序"));
+
+  MainMenu.Find("RJSZ")->onClick = [this] { ShowMainWindowIfHidden(); };
+  MainMenu.Find("TCCX")->onClick = [this] { UnloadSoft(); };
+}
+
+void Form3::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  auto& p = app_.platform();
+  p.ui.Realize(window);
+  p.tray.AddIcon(window, kProgramTitle, [this](std::uint32_t message) { OnTrayNotify(message); });
+}
+
+void Form3::Unload() {
+  if (!loaded_) return;
+  loaded_ = false;
+  app_.platform().ui.Destroy(window);
+}
+
+void Form3::ShowMainWindowIfHidden() {
+  Form2& main = app_.form2();
+  if (!main.Form2Show) main.ShowNormal();
+}
+
+void Form3::OnTrayNotify(std::uint32_t mouseMessage) {
+  switch (mouseMessage) {
+    case kWmLButtonUp:
+      ShowMainWindowIfHidden();
+      break;
+    case kWmRButtonUp:
+      ShowMainMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+void Form3::ShowMainMenu() {
+  auto& p = app_.platform();
+  p.desktop.SetForeground(p.ui.NativeId(window));
+  p.ui.PopupMenu(MainMenu, window);
+}
+
+void Form3::UnloadSoft() {
+  Form2& main = app_.form2();
+  auto& p = app_.platform();
+  if (main.window.state() == ui::WindowState::Minimized) main.window.SetState(ui::WindowState::Normal);
+  if (!main.Form2Show) main.ShowNormal();
+  if (p.dialogs.ShowMessage("确认退出？", "退出程序", MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
+    return;
+  }
+  p.tray.RemoveIcon();
+  app_.Exit();
+}
+
+// ---------------------------------------------------------------- Application
+
+Application::Application(platform::Platform platform)
+    : platform_(platform), form2_(std::make_unique<Form2>(*this)), form3_(std::make_unique<Form3>(*this)) {}
+
+Application::~Application() = default;
+
+bool Application::Start() {
+  shell::StartupResult result = shell::RunStartup(platform_.processes, platform_.dialogs);
+  syspath_ = result.syspath;
+  if (!result.proceed) return false;
+  form2_->Load();
+  return true;
+}
+
+void Application::Exit() {
+  if (exited_) return;
+  exited_ = true;
+  form2_->Unload();
+  form3_->Unload();
+  platform_.loop.Quit(0);
+}
+
+std::filesystem::path Application::ProgramDir() { return platform_.processes.ProgramPath().parent_path(); }
+
+}  // namespace velkhorn::app

@@ -1,0 +1,564 @@
+#include "platform/win32/win32_ui.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/win32/win32_platform.h"
+
+namespace velkhorn::platform::win32 {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"VelkhornForm";
+constexpr int kFirstControlId = 1000;
+constexpr int kDragStripHeight = 22;
+
+COLORREF Ref(ui::Colour c) { return RGB(c.r, c.g, c.b); }
+
+std::wstring TextOf(HWND hwnd) {
+  int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  return text;
+}
+
+}  // namespace
+
+// One native control and its model.
+class NativeControl final : public ui::Peer {
+ public:
+  NativeControl(NativeForm& form, ui::Control& model, HWND hwnd, int id) : form_(form), model_(model), hwnd_(hwnd), id_(id) {}
+  ~NativeControl() override { model_.AttachPeer(nullptr); }
+
+  void Changed(ui::Property what) override;
+  void Focus() override {
+    if (hwnd_) SetFocus(hwnd_);
+  }
+
+  ui::Control& model() { return model_; }
+  HWND hwnd() const { return hwnd_; }
+  int id() const { return id_; }
+  bool syncing = false;
+  bool swallowChar = false;
+  void SyncAll();
+  void SyncItems();
+
+ private:
+  NativeForm& form_;
+  ui::Control& model_;
+  HWND hwnd_;
+  int id_;
+};
+
+class NativeForm final : public ui::WindowPeer {
+ public:
+  NativeForm(Win32UiHost& host, ui::Window& model) : host_(host), model_(model) {}
+  ~NativeForm() override {
+    controls_.clear();
+    model_.AttachPeer(nullptr);
+    if (hwnd_) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd_);
+    }
+  }
+
+  void Create();
+  void WindowChanged(ui::Property what) override;
+  void UpdateShown(const ui::Control& changed);
+  HWND hwnd() const { return hwnd_; }
+  ui::Window& model() { return model_; }
+  Win32UiHost& host() { return host_; }
+  HWND tooltip() const { return tooltip_; }
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  NativeControl* ById(int id) {
+    auto index = static_cast<std::size_t>(id - kFirstControlId);
+    return index < controls_.size() ? controls_[index].get() : nullptr;
+  }
+  NativeControl* ByHwnd(HWND hwnd) {
+    for (auto& c : controls_) {
+      if (c && c->hwnd() == hwnd) return c.get();
+    }
+    return nullptr;
+  }
+  void PlaceWindow();
+
+  Win32UiHost& host_;
+  ui::Window& model_;
+  HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
+  std::vector<std::unique_ptr<NativeControl>> controls_;
+};
+
+// ---------------------------------------------------------------- NativeControl
+
+void NativeControl::SyncItems() {
+  auto& list = static_cast<ui::ListBox&>(model_);
+  syncing = true;
+  ListView_DeleteAllItems(hwnd_);
+  for (int i = 0; i < list.count(); ++i) {
+    std::wstring text = Wide(list.item(i));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (list.checkable) ListView_SetCheckState(hwnd_, i, list.itemChecked(i));
+  }
+  if (list.selected() >= 0) {
+    ListView_SetItemState(hwnd_, list.selected(), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  syncing = false;
+}
+
+void NativeControl::Changed(ui::Property what) {
+  if (hwnd_ == nullptr) {
+    if (what == ui::Property::Visible) form_.UpdateShown(model_);
+    return;
+  }
+  syncing = true;
+  switch (what) {
+    case ui::Property::Text:
+      if (model_.kind() != ui::Kind::ListBox) SetWindowTextW(hwnd_, Wide(model_.text()).c_str());
+      break;
+    case ui::Property::Enabled:
+      EnableWindow(hwnd_, model_.enabled());
+      break;
+    case ui::Property::Visible:
+      form_.UpdateShown(model_);
+      break;
+    case ui::Property::Bounds: {
+      const auto& b = model_.bounds();
+      MoveWindow(hwnd_, b.left, b.top, b.Width(), b.Height(), TRUE);
+      break;
+    }
+    case ui::Property::Checked:
+      Button_SetCheck(hwnd_, static_cast<ui::CheckBox&>(model_).checked() ? BST_CHECKED : BST_UNCHECKED);
+      break;
+    case ui::Property::Items:
+    case ui::Property::Selection:
+      syncing = false;
+      SyncItems();
+      return;
+    case ui::Property::Style:
+      if (model_.kind() == ui::Kind::TextBox) {
+        auto& box = static_cast<ui::TextBox&>(model_);
+        SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(box.maxLength()), 0);
+        SendMessageW(hwnd_, EM_SETREADONLY, box.readOnly(), 0);
+        SendMessageW(hwnd_, EM_SETPASSWORDCHAR, box.password() ? L'*' : 0, 0);
+      } else if (model_.kind() == ui::Kind::Button) {
+        SendMessageW(hwnd_, BM_SETSTYLE, static_cast<ui::Button&>(model_).isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+      }
+      break;
+    case ui::Property::Font:
+      SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.host().FontFor(model_.font())), TRUE);
+      break;
+    case ui::Property::Colour:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+  }
+  syncing = false;
+}
+
+void NativeControl::SyncAll() {
+  Changed(ui::Property::Font);
+  Changed(ui::Property::Text);
+  Changed(ui::Property::Enabled);
+  Changed(ui::Property::Style);
+  if (model_.kind() == ui::Kind::CheckBox) Changed(ui::Property::Checked);
+  if (model_.kind() == ui::Kind::ListBox) SyncItems();
+  if (!model_.tooltip().empty() && form_.tooltip() != nullptr) {
+    std::wstring tip = Wide(model_.tooltip());
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = form_.hwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    info.lpszText = tip.data();
+    SendMessageW(form_.tooltip(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+}
+
+// ---------------------------------------------------------------- NativeForm
+
+void NativeForm::PlaceWindow() {
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  RECT r{0, 0, model_.width(), model_.height()};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  int x = model_.position().x, y = model_.position().y;
+  if (x == 0 && y == 0) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    x = work.left + std::max(0, (static_cast<int>(work.right - work.left) - width) / 2);
+    y = work.top + std::max(0, (static_cast<int>(work.bottom - work.top) - height) / 2);
+  }
+  SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void NativeForm::Create() {
+  DWORD style = model_.borderless ? (WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN)
+                                  : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
+  DWORD exStyle = model_.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
+  hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(model_.caption()).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                          model_.width(), model_.height(), nullptr, nullptr, host_.instance(), this);
+  if (hwnd_ == nullptr) return;
+  PlaceWindow();
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, host_.instance(), nullptr);
+
+  int id = kFirstControlId;
+  for (const auto& control : model_.controls()) {
+    const wchar_t* cls = nullptr;
+    DWORD cstyle = WS_CHILD;
+    DWORD cex = 0;
+    switch (control->kind()) {
+      case ui::Kind::Label: {
+        const auto& label = static_cast<const ui::Label&>(*control);
+        cls = L"STATIC";
+        cstyle |= SS_NOTIFY | (label.bordered ? WS_BORDER : 0) | (label.bordered ? SS_CENTER : 0);
+        break;
+      }
+      case ui::Kind::Picture:
+        cls = L"STATIC";
+        cstyle |= SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE;
+        break;
+      case ui::Kind::Button:
+        cls = L"BUTTON";
+        cstyle |= WS_TABSTOP | BS_PUSHBUTTON;
+        break;
+      case ui::Kind::CheckBox:
+        cls = L"BUTTON";
+        cstyle |= WS_TABSTOP | BS_CHECKBOX;  // the model decides the state
+        break;
+      case ui::Kind::TextBox: {
+        const auto& box = static_cast<const ui::TextBox&>(*control);
+        cls = L"EDIT";
+        cstyle |= WS_TABSTOP | ES_AUTOHSCROLL | (box.multiLine ? (ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) : 0);
+        cex = WS_EX_CLIENTEDGE;
+        break;
+      }
+      case ui::Kind::ListBox:
+        cls = WC_LISTVIEWW;
+        cstyle |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        break;
+      case ui::Kind::Frame:
+        break;
+    }
+    HWND child = nullptr;
+    if (cls != nullptr) {
+      const auto& b = control->bounds();
+      child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.Width(), b.Height(), hwnd_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), host_.instance(), nullptr);
+    }
+    auto native = std::make_unique<NativeControl>(*this, *control, child, id);
+    control->AttachPeer(native.get());
+    if (child != nullptr && control->kind() == ui::Kind::ListBox) {
+      const auto& list = static_cast<const ui::ListBox&>(*control);
+      ListView_SetExtendedListViewStyle(child, LVS_EX_FULLROWSELECT | (list.checkable ? LVS_EX_CHECKBOXES : 0));
+      LVCOLUMNW column{};
+      column.mask = LVCF_WIDTH;
+      column.cx = std::max(20, control->bounds().Width() - GetSystemMetrics(SM_CXVSCROLL) - 4);
+      SendMessageW(child, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+      if (control->backColour().set) ListView_SetBkColor(child, Ref(control->backColour()));
+      if (control->backColour().set) ListView_SetTextBkColor(child, Ref(control->backColour()));
+    }
+    if (child != nullptr && control->kind() == ui::Kind::TextBox) {
+      SetWindowSubclass(child, &NativeForm::EditProc, 1, reinterpret_cast<DWORD_PTR>(native.get()));
+    }
+    if (child != nullptr) native->SyncAll();
+    controls_.push_back(std::move(native));
+    ++id;
+  }
+  for (auto& c : controls_) UpdateShown(c->model());
+  if (model_.visible()) ShowWindow(hwnd_, SW_SHOWNORMAL);
+}
+
+void NativeForm::UpdateShown(const ui::Control& changed) {
+  // A frame's visibility reaches every control inside it.
+  for (auto& c : controls_) {
+    const ui::Control* p = &c->model();
+    bool affected = false;
+    for (; p != nullptr; p = p->parent()) {
+      if (p == &changed) {
+        affected = true;
+        break;
+      }
+    }
+    if (affected && c->hwnd() != nullptr) ShowWindow(c->hwnd(), c->model().IsShown() ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+void NativeForm::WindowChanged(ui::Property what) {
+  if (hwnd_ == nullptr) return;
+  switch (what) {
+    case ui::Property::Visible:
+      if (model_.visible()) {
+        ShowWindow(hwnd_, model_.state() == ui::WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+        SetForegroundWindow(hwnd_);
+      } else {
+        ShowWindow(hwnd_, SW_HIDE);
+      }
+      break;
+    case ui::Property::Text:
+      SetWindowTextW(hwnd_, Wide(model_.caption()).c_str());
+      break;
+    case ui::Property::Bounds:
+      PlaceWindow();
+      break;
+    case ui::Property::Style:
+      if (model_.visible()) ShowWindow(hwnd_, model_.state() == ui::WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
+      break;
+    default:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+  }
+}
+
+LRESULT CALLBACK NativeForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* form = reinterpret_cast<NativeForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (form != nullptr && form->hwnd_ == hwnd) {
+    try {
+      return form->Handle(msg, wParam, lParam);
+    } catch (...) {
+      return 0;  // nothing escapes a handler
+    }
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK NativeForm::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* control = reinterpret_cast<NativeControl*>(data);
+  if (control != nullptr) {
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+      control->swallowChar = false;
+      if (control->model().UserKeyDown(static_cast<int>(wParam))) {
+        control->swallowChar = true;
+        return 0;
+      }
+    } else if ((msg == WM_CHAR || msg == WM_SYSCHAR) && control->swallowChar) {
+      return 0;
+    }
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      NativeControl* control = ById(LOWORD(wParam));
+      if (control == nullptr || control->syncing) break;
+      ui::Control& m = control->model();
+      const UINT code = HIWORD(wParam);
+      switch (m.kind()) {
+        case ui::Kind::CheckBox:
+          if (code == BN_CLICKED) static_cast<ui::CheckBox&>(m).UserToggle();
+          break;
+        case ui::Kind::Button:
+          if (code == BN_CLICKED) m.UserClick();
+          if (code == BN_SETFOCUS) m.UserFocus();
+          break;
+        case ui::Kind::Label:
+        case ui::Kind::Picture:
+          if (code == STN_CLICKED) m.UserClick();
+          if (code == STN_DBLCLK) m.UserDoubleClick();
+          break;
+        case ui::Kind::TextBox:
+          if (code == EN_CHANGE) static_cast<ui::TextBox&>(m).NativeTextChanged(Narrow(TextOf(control->hwnd())));
+          if (code == EN_SETFOCUS) m.UserFocus();
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      NativeControl* control = ByHwnd(header->hwndFrom);
+      if (control == nullptr || control->syncing || control->model().kind() != ui::Kind::ListBox) break;
+      auto& list = static_cast<ui::ListBox&>(control->model());
+      if (header->code == NM_DBLCLK) {
+        list.UserDoubleClickItem(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+      } else if (header->code == NM_RCLICK) {
+        list.UserRightClickItem(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+      } else if (header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if ((change->uChanged & LVIF_STATE) != 0 && change->iItem >= 0) {
+          bool nowSelected = (change->uNewState & LVIS_SELECTED) != 0;
+          bool wasSelected = (change->uOldState & LVIS_SELECTED) != 0;
+          if (nowSelected && !wasSelected) list.UserSelect(change->iItem);
+          if (list.checkable && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
+              (change->uOldState & LVIS_STATEIMAGEMASK) != 0) {
+            bool nativeChecked = ListView_GetCheckState(control->hwnd(), change->iItem) != 0;
+            if (nativeChecked != list.itemChecked(change->iItem)) list.UserToggleItem(change->iItem);
+          }
+        }
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+      NativeControl* control = ByHwnd(reinterpret_cast<HWND>(lParam));
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      ui::Colour back = model_.background;
+      ui::Colour fore;
+      if (control != nullptr) {
+        if (control->model().backColour().set) back = control->model().backColour();
+        fore = control->model().foreColour();
+      }
+      if (fore.set) SetTextColor(dc, Ref(fore));
+      if (back.set) {
+        SetBkColor(dc, Ref(back));
+        return reinterpret_cast<LRESULT>(host_.BrushFor(back));
+      }
+      break;
+    }
+    case WM_ERASEBKGND:
+      if (model_.background.set) {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, host_.BrushFor(model_.background));
+        return 1;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      // A borderless window moves by its top strip, as a caption would.
+      if (model_.borderless && GET_Y_LPARAM(lParam) > 0 && GET_Y_LPARAM(lParam) < kDragStripHeight) {
+        ReleaseCapture();
+        SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && model_.onMinimize) {
+        model_.onMinimize();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (model_.onResize) model_.onResize();
+      break;
+    case WM_CLOSE:
+      if (!model_.onCloseRequest || model_.onCloseRequest()) model_.Hide();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- Win32UiHost
+
+Win32UiHost::Win32UiHost(Win32Platform& platform) : platform_(platform) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &NativeForm::WndProc;
+  wc.hInstance = platform_.instance();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(platform_.instance(), MAKEINTRESOURCEW(1));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+}
+
+Win32UiHost::~Win32UiHost() {
+  forms_.clear();
+  for (auto& [key, font] : fonts_) DeleteObject(font);
+  for (auto& [key, brush] : brushes_) DeleteObject(brush);
+}
+
+HINSTANCE Win32UiHost::instance() const { return platform_.instance(); }
+
+void Win32UiHost::Realize(ui::Window& window) {
+  if (forms_.count(&window) != 0) return;
+  auto form = std::make_unique<NativeForm>(*this, window);
+  window.AttachPeer(form.get());
+  NativeForm* raw = form.get();
+  forms_[&window] = std::move(form);
+  raw->Create();
+}
+
+void Win32UiHost::Destroy(ui::Window& window) { forms_.erase(&window); }
+
+WindowId Win32UiHost::NativeId(const ui::Window& window) {
+  auto it = forms_.find(&window);
+  return it == forms_.end() ? 0 : reinterpret_cast<WindowId>(it->second->hwnd());
+}
+
+namespace {
+
+void AppendItems(HMENU menu, ui::MenuItem& parent, std::vector<ui::MenuItem*>& byId) {
+  for (auto& item : parent.children) {
+    if (!item.visible) continue;
+    if (item.IsSeparator()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING | (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED);
+    std::wstring caption = Wide(item.caption);
+    if (!item.children.empty()) {
+      HMENU sub = CreatePopupMenu();
+      AppendItems(sub, item, byId);
+      AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
+    } else {
+      byId.push_back(&item);
+      AppendMenuW(menu, flags, byId.size(), caption.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+void Win32UiHost::PopupMenu(ui::MenuItem& menu, ui::Window& owner) {
+  HWND hwnd = reinterpret_cast<HWND>(NativeId(owner));
+  HMENU popup = CreatePopupMenu();
+  std::vector<ui::MenuItem*> byId;
+  AppendItems(popup, menu, byId);
+  POINT p{};
+  GetCursorPos(&p);
+  SetForegroundWindow(hwnd);
+  UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, p.x, p.y, hwnd, nullptr));
+  PostMessageW(hwnd, WM_NULL, 0, 0);
+  DestroyMenu(popup);
+  if (chosen >= 1 && chosen <= byId.size()) byId[chosen - 1]->UserChoose();
+}
+
+HFONT Win32UiHost::FontFor(const ui::Font& font) {
+  std::wstring face = Wide(font.face.empty() ? std::string("宋体") : font.face);
+  int size = static_cast<int>(font.points * 10);
+  auto key = std::make_tuple(face, size, font.bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(size, GetDeviceCaps(screen, LOGPIXELSY), 720);
+  ReleaseDC(nullptr, screen);
+  HFONT created = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+  fonts_[key] = created;
+  return created;
+}
+
+HBRUSH Win32UiHost::BrushFor(ui::Colour colour) {
+  unsigned key = (static_cast<unsigned>(colour.r) << 16) | (static_cast<unsigned>(colour.g) << 8) | colour.b;
+  auto it = brushes_.find(key);
+  if (it != brushes_.end()) return it->second;
+  HBRUSH brush = CreateSolidBrush(Ref(colour));
+  brushes_[key] = brush;
+  return brush;
+}
+
+}  // namespace velkhorn::platform::win32

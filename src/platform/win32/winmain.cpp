@@ -1,0 +1,28 @@
+// The Windows entry point: the real platform, the start-up window's work, then the message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "app/forms.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_ui.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  OleInitialize(nullptr);
+  // Failure here is harmless: the standard controls still work without the extended classes.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_USEREX_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
+                                                      ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  int exitCode = 0;
+  {
+    velkhorn::platform::win32::Win32Platform platform(instance);
+    velkhorn::app::Application app(platform.platform());
+    if (app.Start()) {
+      platform.SetDialogOwner(reinterpret_cast<HWND>(platform.uiHost().NativeId(app.form2().window)));
+      exitCode = platform.Run();
+    }
+  }
+  OleUninitialize();
+  return exitCode;
+}
