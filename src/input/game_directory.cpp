@@ -1,0 +1,64 @@
+#include "input/game_directory.h"
+
+#include <system_error>
+
+namespace velkhorn::input {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string StripGameExe(std::string_view imagePath) {
+  std::string lower(imagePath);
+  for (char& c : lower) c = AsciiLower(c);
+  return ReplaceAll(std::move(lower), "\\war3.exe", "");
+}
+
+std::string TidyGameDirectory(std::string_view strippedPath) {
+  std::string tidy = ReplaceAll(std::string(strippedPath), "war", "War");
+  tidy = ReplaceAll(std::move(tidy), "iii", "III");
+  if (!tidy.empty() && tidy[0] >= 'a' && tidy[0] <= 'z') tidy[0] = static_cast<char>(tidy[0] - 'a' + 'A');
+  return tidy;
+}
+
+std::filesystem::path Utf8Path(std::string_view text) {
+  std::u8string u8(reinterpret_cast<const char8_t*>(text.data()), text.size());
+  return std::filesystem::path(u8);
+}
+
+bool FileExistsNoCase(std::string_view directory, std::string_view fileName) {
+  if (directory.empty() || fileName.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path dir = Utf8Path(directory);
+  if (std::filesystem::is_regular_file(dir / Utf8Path(fileName), error)) return true;
+  // A case-sensitive file system: look for the name in any letter case.
+  std::filesystem::directory_iterator it(dir, error);
+  if (error) return false;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    const std::u8string name = it->path().filename().u8string();
+    if (EqualNoCase(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()), fileName) &&
+        it->is_regular_file(error)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace velkhorn::input

@@ -1,0 +1,22 @@
+#pragma once
+// Turning the running game's executable path into its installation directory.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velkhorn::input {
+
+// Lower-cases the path (ASCII letters) and removes every "\war3.exe" from it.
+std::string StripGameExe(std::string_view imagePath);
+// Tidies the case of a stripped path: every "war" becomes "War", every "iii" becomes "III", and the
+// first character (the drive letter) is upper-cased. "d:\games\warcraft iii" -> "D:\games\Warcraft III".
+std::string TidyGameDirectory(std::string_view strippedPath);
+
+// True when a file of that name exists in the directory, the name matched without regard to letter
+// case as on Windows. The directory is UTF-8.
+bool FileExistsNoCase(std::string_view directory, std::string_view fileName);
+
+// A UTF-8 path text as a filesystem path.
+std::filesystem::path Utf8Path(std::string_view text);
+
+}  // namespace velkhorn::input

@@ -1,0 +1,537 @@
+#include "input/key_engine.h"
+
+#include <optional>
+
+#include "input/entries.h"
+#include "input/game_directory.h"
+#include "input/key_names.h"
+#include "shell/game_interface.h"
+#include "ui/controls.h"
+#include "ui/text.h"
+
+namespace velkhorn::input {
+namespace {
+
+using platform::HookResult;
+
+constexpr int kVkEnter = 13, kVkShift = 16, kVkControl = 17, kVkMenu = 18, kVkPause = 19, kVkEscape = 27;
+constexpr int kVkEnd = 35, kVkHome = 36, kVkLWin = 91, kVkRWin = 92, kVkF5 = 116, kVkF6 = 117;
+constexpr int kVkX = 88, kVkZ = 90;
+
+constexpr int kWaits[] = {20, 40, 100, 200, 500, 1000, 2000, 5000};  // "20ms" ... "5s"
+
+bool IsDigitKey(std::uint32_t vk) { return vk >= '0' && vk <= '9'; }
+// Letters that, with Alt, belong to the game: all but X and Z.
+bool IsGameAltLetter(std::uint32_t vk) { return (vk >= 'A' && vk <= 'W') || vk == 'Y'; }
+bool IsPseudoAction(std::uint32_t vk) {
+  return (vk >= static_cast<std::uint32_t>(kSkill1) && vk <= static_cast<std::uint32_t>(kWait5s)) ||
+         (vk >= static_cast<std::uint32_t>(kDropAll) && vk <= static_cast<std::uint32_t>(kMapPointLast));
+}
+
+// The text after its first `count` characters; empty when it has fewer. No copy.
+std::string_view DropCharacters(std::string_view text, int count) {
+  std::size_t pos = 0;
+  for (int i = 0; i < count; ++i) {
+    if (pos >= text.size()) return {};
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    std::size_t len = 1;
+    if ((lead & 0xE0) == 0xC0) len = 2;
+    else if ((lead & 0xF0) == 0xE0) len = 3;
+    else if ((lead & 0xF8) == 0xF0) len = 4;
+    pos += len;
+  }
+  return pos >= text.size() ? std::string_view() : text.substr(pos);
+}
+
+constexpr std::string_view kFivespaces = "     ";
+
+}  // namespace
+
+const std::string& NoWindowClassPlaceholder() {
+  static const std::string placeholder =
+      "<Velkhorn: the foreground window and the window under the cursor differ>" + std::string(200, '.');
+  return placeholder;
+}
+
+std::string PrepareChatText(std::string_view text) {
+  constexpr std::string_view kWideSpace = "　";  // U+3000
+  std::string prepared;
+  prepared.reserve(text.size() * 3 + kWideSpace.size());
+  for (char c : text) {
+    if (c == ' ') {
+      prepared.append(kWideSpace);
+    } else {
+      prepared.push_back(c);
+    }
+  }
+  prepared.append(kWideSpace);
+  return prepared;
+}
+
+KeyEngine::KeyEngine(EngineDevices devices, GameSession& session, FeatureSwitches& switches,
+                     MainWindowLink& mainWindow)
+    : os_(devices), session_(session), switches_(switches), main_(mainWindow), fileProbe_(&FileExistsNoCase) {
+  // Room for any entry or chat line, so queueing from a hook does not allocate.
+  for (Pending& slot : queue_) {
+    slot.owner = this;
+    slot.text.reserve(512);
+  }
+}
+
+KeyEngine::~KeyEngine() {
+  UnLoadKeyHook();
+  UnLoadMouseHook();
+}
+
+// ---------------------------------------------------------------- hooks
+
+void KeyEngine::LoadKeyHook() {
+  if (keyHook_ == 0) keyHook_ = os_.input.InstallKeyboardHook(*this);
+}
+
+void KeyEngine::UnLoadKeyHook() {
+  if (keyHook_ != 0) {
+    os_.input.RemoveHook(keyHook_);
+    keyHook_ = 0;
+  }
+}
+
+void KeyEngine::LoadMouseHook() {
+  if (mouseHook_ == 0) mouseHook_ = os_.input.InstallMouseHook(*this);
+}
+
+void KeyEngine::UnLoadMouseHook() {
+  if (mouseHook_ != 0) {
+    os_.input.RemoveHook(mouseHook_);
+    mouseHook_ = 0;
+  }
+}
+
+bool KeyEngine::GameActive() const noexcept { return session_.War3SoftRun == shell::kGameWindowClass; }
+
+bool KeyEngine::RemappingActive() const noexcept {
+  return session_.ChatState != 0 && session_.GameOn != 0 && switches_.IsOn(1);
+}
+
+bool KeyEngine::AltHeld() noexcept { return os_.input.AsyncKeyState(kVkMenu) != 0; }
+
+int KeyEngine::FindTrigger(std::string_view paddedName) const noexcept {
+  const ui::ListBox& list = main_.KeySchemeList();
+  const int count = list.count();
+  for (int row = 1; row < count; ++row) {
+    // The padded name is exactly five characters, so a byte prefix is a match of the first five.
+    if (std::string_view(list.item(row)).starts_with(paddedName)) return row;
+  }
+  return -1;
+}
+
+HookResult KeyEngine::OnKeyboardEvent(const platform::KeyEvent& event) noexcept {
+  if (event.IsOwn()) return HookResult::Pass;
+  if (!GameActive()) return HookResult::Pass;
+  if (event.IsRelease()) return KeyRelease(event, AltHeld());
+  switch (event.flags) {
+    case 0:
+    case platform::kKeyFlagExtended:
+    case platform::kKeyFlagAltDown:
+    case platform::kKeyFlagAltDown | platform::kKeyFlagExtended:
+      return KeyPress(event, AltHeld());
+    default:
+      return HookResult::Swallow;  // someone else's injected key press
+  }
+}
+
+HookResult KeyEngine::KeyPress(const platform::KeyEvent& event, bool altHeld) noexcept {
+  const std::uint32_t vk = event.vkCode;
+  if (vk == kVkEnter && session_.GameOn == 1) session_.ChatState = static_cast<std::int16_t>((session_.ChatState + 1) % 2);
+  if (vk == kVkEscape) {
+    session_.ChatState = 1;
+    const std::int16_t ctrl = os_.input.AsyncKeyState(kVkControl);
+    const std::int16_t alt = os_.input.AsyncKeyState(kVkMenu);
+    if ((ctrl & ~alt) != 0) return HookResult::Swallow;  // Ctrl+Esc never reaches the system
+  }
+  if (altHeld && IsDigitKey(vk) && switches_.IsOn(2)) {
+    const ui::ListBox& chat = main_.ChatSchemeList();
+    if (chat.count() == 10) {
+      const int row = vk == '0' ? 9 : static_cast<int>(vk - '1');
+      Queue(Action::SendChatLine, 0, DropCharacters(chat.item(row), 6));
+      return HookResult::Swallow;
+    }
+  }
+  if (altHeld && IsGameAltLetter(vk)) return HookResult::Pass;
+
+  switch (vk) {
+    case kVkPause:
+      Queue(Action::ToggleSwitch, 8);
+      return HookResult::Swallow;
+    case kVkEnd:
+      Queue(Action::ToggleSwitch, 4);
+      return HookResult::Swallow;
+    case kVkHome:
+      Queue(Action::ToggleSwitch, 3);
+      return HookResult::Swallow;
+    case kVkLWin:
+    case kVkRWin:
+      return switches_.IsOn(5) ? HookResult::Swallow : HookResult::Pass;
+    case kVkF5:
+    case kVkF6:
+      if (!altHeld) return HookResult::Pass;
+      Queue(Action::ToggleSwitch, vk == kVkF5 ? 1 : 2);
+      return HookResult::Swallow;
+    case 162:
+    case 163:
+    case 164:
+    case 165:
+      return HookResult::Pass;
+    default:
+      break;
+  }
+
+  if (altHeld && vk == kVkX) {
+    Queue(Action::ToggleSwitch, 7);
+    return HookResult::Swallow;
+  }
+  if (altHeld && vk == kVkZ && switches_.IsOn(6)) {
+    Queue(Action::AltZAlert);
+    return HookResult::Swallow;
+  }
+  if (!RemappingActive()) return HookResult::Pass;
+  const std::string_view padded = PaddedKeyName(static_cast<int>(vk));
+  if (padded == kFivespaces) return HookResult::Pass;
+  const int row = FindTrigger(padded);
+  if (row < 0) return HookResult::Pass;
+  if (IsPseudoAction(vk)) return HookResult::Pass;
+  Queue(Action::PlayShortcut, 0, main_.KeySchemeList().item(row));
+  return HookResult::Swallow;
+}
+
+HookResult KeyEngine::KeyRelease(const platform::KeyEvent& event, bool altHeld) noexcept {
+  const std::uint32_t vk = event.vkCode;
+  if (altHeld && IsDigitKey(vk)) return HookResult::Swallow;
+  if (altHeld && IsGameAltLetter(vk)) return HookResult::Pass;
+  switch (vk) {
+    case kVkEnd:
+    case kVkHome:
+      return HookResult::Swallow;
+    case kVkLWin:
+    case kVkRWin:
+      return switches_.IsOn(5) ? HookResult::Swallow : HookResult::Pass;
+    case kVkF5:
+    case kVkF6:
+    case 162:
+    case 163:
+    case 164:
+    case 165:
+      return HookResult::Pass;
+    default:
+      break;
+  }
+  if (altHeld && (vk == kVkX || (vk == kVkZ && switches_.IsOn(6)))) return HookResult::Swallow;
+  if (!RemappingActive()) return HookResult::Pass;
+  return FindTrigger(PaddedKeyName(static_cast<int>(vk))) >= 0 ? HookResult::Swallow : HookResult::Pass;
+}
+
+HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
+  if (event.IsOwn()) return HookResult::Pass;
+  if (session_.MouseMoveState == 0 && event.message == platform::kMsgMouseMove) return HookResult::Swallow;
+  try {
+    // The game window: its labels, and its directory once each time it comes up.
+    const platform::WindowId game = os_.desktop.FindTopWindow(shell::kGameWindowClass, shell::kGameWindowTitle);
+    if (game != 0) {
+      main_.ShowGameRunning(true);
+      if (!session_.WarcraftIII_RUN) {
+        session_.WarcraftIII_RUN = true;
+        Queue(Action::LearnDirectory, os_.desktop.WindowProcessId(game));
+      }
+    } else {
+      main_.ShowGameRunning(false);
+      session_.WarcraftIII_RUN = false;
+      main_.ResetWindowModeMarks();
+    }
+
+    // Whether the game is the active window; the keyboard hook follows it.
+    std::string active = CursorWindowClass();
+    if (active != session_.War3SoftRun) {
+      session_.War3SoftRun = std::move(active);
+      if (GameActive()) {
+        Queue(Action::HealthBars);
+        LoadKeyHook();
+      } else {
+        UnLoadKeyHook();
+      }
+    }
+    if (!GameActive()) {
+      os_.desktop.ClipCursor(std::nullopt);
+      return HookResult::Pass;
+    }
+
+    platform::Rect area;
+    if (switches_.IsOn(7) && GameClientArea(area)) {
+      os_.desktop.ClipCursor(area);
+    } else {
+      os_.desktop.ClipCursor(std::nullopt);
+    }
+
+    const bool left = event.message == platform::kMsgLButtonDown;
+    const bool click = left || event.message == platform::kMsgRButtonDown;
+    if (click && session_.GameOn == 1 && session_.ChatState == 0) {
+      Queue(Action::CloseChat);
+      session_.ChatState = 1;
+    }
+    if (!click || session_.MouseClickState <= 0) return HookResult::Pass;
+    const int row = FindTrigger(PaddedKeyName(left ? kMouseLeft : kMouseRight));
+    if (row < 0) return HookResult::Pass;
+    Queue(Action::PlayShortcut, 0, main_.KeySchemeList().item(row));
+    return HookResult::Swallow;
+  } catch (...) {
+    return HookResult::Pass;
+  }
+}
+
+std::string KeyEngine::CursorWindowClass() {
+  const platform::Point cursor = os_.desktop.CursorPos();
+  const std::string foreground = os_.desktop.ClassName(os_.desktop.ForegroundWindow());
+  std::string under = os_.desktop.ClassName(os_.desktop.WindowAt(cursor));
+  if (!foreground.empty() && !under.empty() && ui::Utf8Length(foreground) == ui::Utf8Length(under)) return under;
+  return NoWindowClassPlaceholder();
+}
+
+// ---------------------------------------------------------------- the queue
+
+bool KeyEngine::Queue(Action action, std::uint32_t number, std::string_view text) noexcept {
+  for (Pending& slot : queue_) {
+    if (slot.action != Action::None) continue;
+    try {
+      slot.text.assign(text);  // within the reserved room: no allocation
+    } catch (...) {
+      return false;
+    }
+    slot.action = action;
+    slot.number = number;
+    os_.loop.Post(&KeyEngine::RunQueued, &slot);
+    return true;
+  }
+  return false;  // more than kQueueSlots actions waiting: this one is dropped
+}
+
+void KeyEngine::RunQueued(void* context) noexcept {
+  Pending& slot = *static_cast<Pending*>(context);
+  if (slot.action == Action::None) return;
+  try {
+    slot.owner->Run(slot);
+  } catch (...) {
+  }
+  slot.text.clear();
+  slot.action = Action::None;
+}
+
+int KeyEngine::PendingActions() const {
+  int count = 0;
+  for (const Pending& slot : queue_) count += slot.action != Action::None ? 1 : 0;
+  return count;
+}
+
+void KeyEngine::Run(Pending& pending) {
+  switch (pending.action) {
+    case Action::PlayShortcut:
+      PlayShortcut(pending.text);
+      break;
+    case Action::SendChatLine:
+      SendChatLine(pending.text);
+      break;
+    case Action::AltZAlert:
+      // The game's alert click lands at the cursor while the user still holds Alt.
+      SendClick(1);
+      SendChatLine(main_.AltZText());
+      break;
+    case Action::ToggleSwitch: {
+      const int n = static_cast<int>(pending.number);
+      switches_.Toggle(n);
+      if (n == 3) ToggleHealthBar(3, shell::kVkOwnHealthBars);
+      if (n == 4) ToggleHealthBar(4, shell::kVkEnemyHealthBars);
+      break;
+    }
+    case Action::HealthBars:
+      if (switches_.IsOn(4)) {
+        SendKeyDown(kVkControl);
+        SendKeyDown(shell::kVkEnemyHealthBars);
+        SendKeyUp(kVkControl);
+      }
+      if (switches_.IsOn(3)) {
+        SendKeyDown(kVkControl);
+        SendKeyDown(shell::kVkOwnHealthBars);
+        SendKeyUp(kVkControl);
+      }
+      break;
+    case Action::CloseChat:
+      CloseGameInput();
+      break;
+    case Action::LearnDirectory:
+      LearnGameDirectory(pending.number);
+      break;
+    case Action::None:
+      break;
+  }
+}
+
+void KeyEngine::ToggleHealthBar(int switchNumber, int bracketKey) {
+  if (switches_.IsOn(switchNumber)) {
+    // The bracket key stays down: the game keeps the health bars shown while it is held.
+    SendKeyDown(kVkControl);
+    SendKeyDown(bracketKey);
+    SendKeyUp(kVkControl);
+  } else {
+    SendKeyUp(bracketKey);
+  }
+}
+
+void KeyEngine::LearnGameDirectory(std::uint32_t processId) {
+  if (processId == 0) return;
+  const std::string imagePath = os_.processes.ProcessImagePath(processId);
+  if (imagePath.empty()) return;
+  const std::string directory = StripGameExe(imagePath);
+  if (directory == main_.GameDirectory()) return;
+  if (!fileProbe_ || !fileProbe_(directory, shell::kGameExeName)) return;
+  main_.StoreLearnedGameDirectory(TidyGameDirectory(directory));
+}
+
+// ---------------------------------------------------------------- synthetic input
+
+void KeyEngine::SendKeyDown(int vk) { os_.input.SendKey(static_cast<std::uint8_t>(vk), false); }
+
+void KeyEngine::SendKeyUp(int vk) { os_.input.SendKey(static_cast<std::uint8_t>(vk), true); }
+
+void KeyEngine::SendKeyPress(int vk) {
+  SendKeyDown(vk);
+  SendKeyUp(vk);
+}
+
+void KeyEngine::SendClick(int button) {
+  std::uint32_t flags = 0;
+  if (button == 1) flags = platform::kMouseLeftDown | platform::kMouseLeftUp;
+  if (button == 2) flags = platform::kMouseRightDown | platform::kMouseRightUp;
+  if (flags == 0) return;
+  session_.MouseClickState = 0;
+  os_.input.SendMouseButtons(flags);
+  session_.MouseClickState = 1;
+}
+
+void KeyEngine::WaitMs(int ms) {
+  if (ms <= 0) return;
+  const std::uint64_t start = os_.loop.NowMs();
+  do {
+    os_.loop.Sleep(10);
+    os_.loop.PumpPending();
+  } while (os_.loop.NowMs() - start < static_cast<std::uint64_t>(ms));
+}
+
+bool KeyEngine::GameClientArea(platform::Rect& area) {
+  const platform::WindowId game = os_.desktop.FindTopWindow(shell::kGameWindowClass, shell::kGameWindowTitle);
+  if (game == 0) return false;
+  area = ClientAreaOnScreen(os_.desktop.WindowRect(game), os_.desktop.ClientRect(game));
+  // A minimised or vanished window has no area to aim at or to hold the cursor in.
+  return area.Width() > 0 && area.Height() > 0;
+}
+
+void KeyEngine::MoveCursorToGamePoint(int x, int y) {
+  platform::Rect area;
+  if (!GameClientArea(area)) return;  // never throw the cursor into the screen's corner
+  os_.desktop.SetCursorPos(GridToScreen(area, GamePoint{x, y}));
+}
+
+void KeyEngine::PositionedClick(GamePoint point) {
+  platform::Rect area;
+  if (!GameClientArea(area)) return;  // without the game the click would hit whatever is there
+  session_.MouseMoveState = 0;
+  MoveCursorToGamePoint(point.x, point.y);
+  WaitMs(10);
+  SendClick(1);
+  session_.MouseMoveState = 1;
+}
+
+void KeyEngine::DropAllItems() {
+  platform::Rect area;
+  if (!GameClientArea(area)) return;
+  SendKeyPress(shell::kVkStop);
+  session_.MouseMoveState = 0;
+  SendKeyDown(kVkShift);
+  for (int row = 0; row < 3; ++row) {
+    if (row > 0) WaitMs(10);
+    for (int column = 0; column < 2; ++column) {
+      if (column > 0) WaitMs(10);
+      MoveCursorToGamePoint(kInventoryColumns[column], kInventoryRows[row]);
+      SendClick(2);
+      WaitMs(10);
+      MoveCursorToGamePoint(kDropPoint.x, kDropPoint.y);
+      WaitMs(20);
+      SendClick(1);
+    }
+  }
+  SendKeyUp(kVkShift);
+  session_.MouseMoveState = 1;
+}
+
+void KeyEngine::PlayShortcut(std::string_view shownEntry) {
+  // An own copy: the list the entry came from may change while the shortcut waits.
+  const std::string entry(shownEntry);
+  ForEachShownOperation(entry, [this](int code) {
+    if (code == kMouseLeft) {
+      SendClick(1);
+    } else if (code == kMouseRight) {
+      SendClick(2);
+    } else if (code >= kSkill1 && code <= kSkill7) {
+      PositionedClick(kSkillPoints[code - kSkill1]);
+    } else if (code >= kWait20 && code <= kWait5s) {
+      WaitMs(kWaits[code - kWait20]);
+    } else if (code == kDropAll) {
+      DropAllItems();
+    } else if (code >= kPortrait1 && code <= kPortrait3) {
+      const GamePoint p = kPortraitPoints[code - kPortrait1];
+      MoveCursorToGamePoint(p.x, p.y);
+    } else if (code == kShiftH) {
+      SendKeyDown(kVkShift);
+      SendKeyPress(shell::kVkHold);
+      SendKeyUp(kVkShift);
+    } else if (code == kShiftDown) {
+      SendKeyDown(kVkShift);
+    } else if (code == kShiftUp) {
+      SendKeyUp(kVkShift);
+    } else if (code >= kMapPointFirst && code <= kMapPointLast) {
+      PositionedClick(kMapPoints[code - kMapPointFirst]);
+    } else if (code == kForbid) {
+      // the forbid mark plays nothing
+    } else {
+      SendKeyPress(code);
+    }
+  });
+}
+
+void KeyEngine::CloseGameInput() {
+  // Esc with Ctrl and Alt held closes any input line of the game; Alt may still be held by the user.
+  if (AltHeld()) {
+    SendKeyDown(kVkControl);
+    SendKeyPress(kVkEscape);
+    SendKeyUp(kVkControl);
+  } else {
+    SendKeyDown(kVkControl);
+    SendKeyDown(kVkMenu);
+    SendKeyPress(kVkEscape);
+    SendKeyUp(kVkMenu);
+    SendKeyUp(kVkControl);
+  }
+}
+
+void KeyEngine::SendChatLine(std::string_view text) {
+  const std::string line(text);  // the caller's text may live in a list that changes meanwhile
+  CloseGameInput();
+  os_.clipboard.Clear();
+  // The game pastes the plain text as UTF-8 bytes: they go onto the clipboard as they are.
+  os_.clipboard.SetTextBytes(PrepareChatText(line));
+  SendKeyPress(kVkEnter);
+  SendKeyDown(kVkControl);
+  SendKeyPress(shell::kVkPaste);
+  SendKeyUp(kVkControl);
+  SendKeyPress(kVkEnter);
+  session_.ChatState = 1;
+}
+
+}  // namespace velkhorn::input

@@ -1,0 +1,214 @@
+#pragma once
+// The key engine: the low-level keyboard and mouse hooks, the in-game hotkeys, the shortcut player and
+// the chat line sender, on the platform interfaces.
+//
+// The hooks decide at once and never wait: a Windows low-level hook whose call overruns the system's
+// time-out is removed silently. Whatever has to send input, wait or touch files - a shortcut, a chat
+// line, the Home/End key sequences, the Alt+Z alert, a switch toggled by a hotkey, the game directory
+// learned from the running game - is queued and posted to the event loop (EventLoop::Post, which is
+// allocation-free), so it runs right after the hook call returns, in the order the events came. A
+// shortcut's waits pump the loop, so a trigger pressed during a delay plays its own shortcut inside the
+// first one, which then continues.
+//
+// The program's own synthetic input carries a tag (KeyEvent::IsOwn, MouseEvent::IsOwn); both hooks let
+// it through at once, so the keyboard hook stays installed while the program sends keys.
+//
+// Wiring (main window):
+//   GameSession session;                       // owned by the window that owns the flags
+//   KeyEngine engine(platform, session, switches, mainWindowLink);
+//   engine.LoadMouseHook();                    // when the main window loads
+//   ...                                        // the mouse hook installs and removes the keyboard hook
+//   engine.UnLoadKeyHook(); engine.UnLoadMouseHook();  // when the main window closes
+// The engine must outlive the event loop's processing of anything it posted (the main window lives
+// until the program ends, which satisfies this).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "input/game_grid.h"
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+
+namespace velkhorn::ui {
+class ListBox;
+}
+
+namespace velkhorn::input {
+
+// The run-time flags that the hooks, the player and the game monitor share. The first four are the
+// notice window's, 1 or 0; the last two the main window's. One object, owned by the program and handed
+// by reference to the engine and the game monitor; everything runs on the one user-interface thread.
+struct GameSession {
+  std::int16_t GameOn = 0;          // 1 while a game runs (the game monitor keeps it)
+  std::int16_t ChatState = 1;       // 1 while no chat line is believed open in the game, 0 while one is
+  std::int16_t MouseMoveState = 1;  // 0 while the program positions the cursor: real moves are swallowed
+  std::int16_t MouseClickState = 1; // 0 while the program clicks: mouse triggers are ignored
+  bool WarcraftIII_RUN = false;     // a window with class and title "Warcraft III" exists
+  std::string War3SoftRun;          // CursorWindowClass at its last change; "Warcraft III": game active
+};
+
+// The on/off boxes DefaultCheck(1) ... DefaultCheck(15), numbered as the boxes are.
+//   1 remapping (Alt+F5)   2 chat lines (Alt+F6)   3 own health bars (Home)   4 enemy health bars (End)
+//   5 Windows keys blocked  6 Alt+Z alert          7 cursor lock (Alt+X)       8 notice at game start (Pause)
+class FeatureSwitches {
+ public:
+  virtual bool IsOn(int n) const = 0;
+  // Flips switch n exactly as a user's click on its check box does (the flag string is saved, and
+  // switch 6 enables or disables the Alt+Z text box). Called from the event loop, never from a hook.
+  virtual void Toggle(int n) = 0;
+
+ protected:
+  ~FeatureSwitches() = default;
+};
+
+// What the engine reads and changes of the main window and the tray window.
+class MainWindowLink {
+ public:
+  // SettingList(2): the active key scheme; row 0 is the header "新建快捷键", rows 1 ... are shown entries.
+  virtual const ui::ListBox& KeySchemeList() const = 0;
+  // SettingList(4): the active chat scheme; 10 rows "Alt＋1=..." ... "Alt＋0=..." when one is loaded.
+  virtual const ui::ListBox& ChatSchemeList() const = 0;
+  // The Alt+Z chat line (the text box AltG_Text). Read when the alert is sent.
+  virtual std::string AltZText() const = 0;
+  // The settings page's state labels: running shows Labels(0) "当前：运行中.." and hides Label(0)
+  // "当前：未启动→"; not running the other way round. Called on every mouse event: keep it cheap.
+  virtual void ShowGameRunning(bool running) = 0;
+  // The tray window's window-mode menu: "还原为默认窗口模式" marked, the four mode entries unmarked.
+  // Called on every mouse event while no game window exists: keep it cheap.
+  virtual void ResetWindowModeMarks() = 0;
+  // Form2Setting0: the game directory, without a trailing separator.
+  virtual std::string GameDirectory() const = 0;
+  // A directory learned from the running game: into the settings page's box Setting(1), into
+  // Form2Setting0 and into the registry value War3Path. Called from the event loop.
+  virtual void StoreLearnedGameDirectory(const std::string& directory) = 0;
+
+ protected:
+  ~MainWindowLink() = default;
+};
+
+// The platform interfaces the engine uses.
+struct EngineDevices {
+  platform::Input& input;
+  platform::Desktop& desktop;
+  platform::Clipboard& clipboard;
+  platform::Processes& processes;
+  platform::EventLoop& loop;
+
+  EngineDevices(platform::Input& in, platform::Desktop& d, platform::Clipboard& c, platform::Processes& p,
+                platform::EventLoop& l)
+      : input(in), desktop(d), clipboard(c), processes(p), loop(l) {}
+  EngineDevices(const platform::Platform& os)  // NOLINT: implicit on purpose
+      : input(os.input), desktop(os.desktop), clipboard(os.clipboard), processes(os.processes), loop(os.loop) {}
+};
+
+// The text CursorWindowClass gives when the foreground window and the window under the cursor differ:
+// longer than any window class name can be (256 characters), so it never equals one.
+const std::string& NoWindowClassPlaceholder();
+
+// The chat line as it is pasted: every ASCII space becomes an ideographic space "　" and one more is
+// appended. Its UTF-8 bytes are what the clipboard's plain text holds.
+std::string PrepareChatText(std::string_view text);
+
+class KeyEngine final : public platform::KeyboardHookSink, public platform::MouseHookSink {
+ public:
+  KeyEngine(EngineDevices devices, GameSession& session, FeatureSwitches& switches, MainWindowLink& mainWindow);
+  ~KeyEngine();
+  KeyEngine(const KeyEngine&) = delete;
+  KeyEngine& operator=(const KeyEngine&) = delete;
+
+  // Hooks: each installs only when not installed, removes only when installed.
+  void LoadKeyHook();
+  void UnLoadKeyHook();
+  void LoadMouseHook();
+  void UnLoadMouseHook();
+  bool KeyHookLoaded() const { return keyHook_ != 0; }
+  bool MouseHookLoaded() const { return mouseHook_ != 0; }
+
+  // The hooks' decisions (called by the platform inside the hook call).
+  platform::HookResult OnKeyboardEvent(const platform::KeyEvent& event) noexcept override;
+  platform::HookResult OnMouseEvent(const platform::MouseEvent& event) noexcept override;
+
+  // Plays the operations of a shown entry ("Q    ＝Ski_1＋20ms ＋MousL"); waits pump the event loop.
+  void PlayShortcut(std::string_view shownEntry);
+  // Types a chat line into the game: closes any open input (Esc under Ctrl and Alt), puts the line's
+  // UTF-8 bytes on the clipboard, then Enter, Ctrl+V, Enter; afterwards ChatState is 1.
+  void SendChatLine(std::string_view text);
+
+  // Synthetic input primitives; all events carry the program's tag.
+  void SendKeyDown(int vk);
+  void SendKeyUp(int vk);
+  void SendKeyPress(int vk);
+  // 1: a left click at the cursor, 2: a right click; anything else does nothing.
+  void SendClick(int button);
+  // Sleeps in steps of 10 ms, dispatching pending events after each, until ms have passed.
+  void WaitMs(int ms);
+  // Moves the cursor to the screen point of a grid point of the game window's client area.
+  void MoveCursorToGamePoint(int x, int y);
+
+  // The class of the window under the cursor when the foreground window's class has the same length,
+  // otherwise NoWindowClassPlaceholder().
+  std::string CursorWindowClass();
+
+  // How the game directory's "War3.exe" is looked for (directory, file name); FileExistsNoCase unless
+  // replaced, e.g. by a test.
+  void SetFileProbe(std::function<bool(std::string_view directory, std::string_view fileName)> probe) {
+    fileProbe_ = std::move(probe);
+  }
+
+  // Actions waiting for the event loop (for tests and diagnostics).
+  int PendingActions() const;
+
+ private:
+  enum class Action : std::uint8_t {
+    None,
+    PlayShortcut,     // text: the shown entry
+    SendChatLine,     // text: the line without its prefix
+    AltZAlert,        // click, then the Alt+Z line
+    ToggleSwitch,     // number: the switch
+    HealthBars,       // press the held health-bar keys again for the game
+    CloseChat,        // Esc under Ctrl and Alt
+    LearnDirectory,   // number: the game's process id
+  };
+  struct Pending {
+    KeyEngine* owner = nullptr;
+    Action action = Action::None;
+    std::uint32_t number = 0;
+    std::string text;
+  };
+  static constexpr int kQueueSlots = 32;
+
+  bool Queue(Action action, std::uint32_t number = 0, std::string_view text = {}) noexcept;
+  static void RunQueued(void* slot) noexcept;
+  void Run(Pending& pending);
+
+  platform::HookResult KeyPress(const platform::KeyEvent& event, bool altHeld) noexcept;
+  platform::HookResult KeyRelease(const platform::KeyEvent& event, bool altHeld) noexcept;
+  // First row (from 1) of the key scheme list whose first five characters are the padded name; -1: none.
+  int FindTrigger(std::string_view paddedName) const noexcept;
+  bool RemappingActive() const noexcept;
+  bool GameActive() const noexcept;
+  bool AltHeld() noexcept;
+  void ToggleHealthBar(int switchNumber, int bracketKey);
+  void CloseGameInput();
+  void PositionedClick(GamePoint point);
+  void DropAllItems();
+  void LearnGameDirectory(std::uint32_t processId);
+  bool GameClientArea(platform::Rect& area);
+
+  EngineDevices os_;
+  GameSession& session_;
+  FeatureSwitches& switches_;
+  MainWindowLink& main_;
+  platform::HookId keyHook_ = 0;
+  platform::HookId mouseHook_ = 0;
+  std::array<Pending, kQueueSlots> queue_;
+  std::function<bool(std::string_view, std::string_view)> fileProbe_;
+};
+
+}  // namespace velkhorn::input
