@@ -1,0 +1,250 @@
+#include "replay/action_stream.h"
+
+#include "replay/replay_text.h"
+
+namespace velkhorn::replay {
+namespace {
+
+std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void AppendTwoDigits(std::string& out, std::uint32_t value) {
+  value %= 100;
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void AppendClock(std::string& out, std::uint32_t seconds) {
+  out += '[';
+  out += FormatClock(seconds);
+  out += "] ";
+}
+
+void AppendColouredName(std::string& out, std::string_view name, std::string_view colour) {
+  out += "<font color=";
+  out += colour;
+  out += '>';
+  AppendEscapedHtml(out, name);
+  out += "</font>";
+}
+
+void AppendPlayerName(std::string& out, const GameTables& tables, int position) {
+  AppendColouredName(out, tables.players[static_cast<std::size_t>(position)].name, tables.PlayerColour(position));
+}
+
+// A line for a command block that pauses or resumes the game.
+void NotePause(std::string& out, const GameTables& tables, int position, std::uint32_t clock, bool pause) {
+  AppendClock(out, clock);
+  AppendPlayerName(out, tables, position);
+  out += pause ? " 暂停了游戏。<br>" : " 继续了游戏。<br>";
+}
+
+void ReadTimeSlot(std::span<std::uint8_t> work, std::size_t p, std::size_t n, GameTables& tables,
+                  StreamState& state) {
+  const std::size_t L = work.size();
+  state.totalMs += Read16(work.data() + p + 3);
+  std::uint64_t clock = state.totalMs / 1000;
+  if (clock > UINT32_MAX) {
+    state.failed = true;
+  } else {
+    state.gameClock = static_cast<std::uint32_t>(clock);
+  }
+  if (n < 2) return;
+  const std::size_t data = p + 5;
+  for (std::size_t offset = 0; offset < n - 2;) {
+    std::size_t block = data + offset;
+    if (block + 2 >= L) {
+      state.failed = true;
+      return;
+    }
+    std::size_t length = Read16(work.data() + block + 1);
+    auto position = tables.LookupPlayer(work[block]);
+    if (length > 0 && position) {
+      if (block + 3 >= L) {
+        state.failed = true;
+        return;
+      }
+      std::uint8_t action = work[block + 3];
+      PlayerEntry& player = tables.players[static_cast<std::size_t>(*position)];
+      if (IsCountedAction(action, tables.version)) {
+        if (player.actions == UINT32_MAX) {
+          state.failed = true;
+        } else {
+          player.actions += 1;
+        }
+      } else if (action == 0x01 || action == 0x02) {
+        NotePause(state.chatLog, tables, *position, state.gameClock, action == 0x01);
+      }
+    }
+    offset += 3 + length;
+  }
+}
+
+void ReadLeave(const std::uint8_t* record, GameTables& tables, StreamState& state) {
+  auto position = tables.LookupPlayer(record[5]);
+  if (!position) return;
+  PlayerEntry& player = tables.players[static_cast<std::size_t>(*position)];
+  AppendClock(state.chatLog, state.gameClock);
+  AppendPlayerName(state.chatLog, tables, *position);
+  state.chatLog += " 离开了游戏。<br>";
+  player.leaveSecond = state.gameClock;
+  state.leaves.push_back(LeaveEntry{state.gameClock, player.name, player.id});
+}
+
+void ReadChat(const std::uint8_t* record, std::size_t n, GameTables& tables, StreamState& state) {
+  std::string& log = state.chatLog;
+  ChatEntry entry;
+  entry.timeSecond = state.gameClock;
+  auto sender = tables.LookupPlayer(record[1]);
+  if (sender) {
+    AppendClock(log, state.gameClock);
+    AppendPlayerName(log, tables, *sender);
+    entry.sender = tables.players[static_cast<std::size_t>(*sender)].name;
+  }
+  std::uint8_t flags = record[4];
+  std::size_t textStart;
+  if (flags == 0x10) {
+    log += " 说：";
+    entry.mode = ChatMode::Lobby;
+    textStart = 5;
+  } else if (flags == 0x20) {
+    std::uint8_t mode = record[5];
+    switch (mode) {
+      case 0: log += " 对 所有人 说："; entry.mode = ChatMode::All; break;
+      case 1: log += " 对 盟友 说："; entry.mode = ChatMode::Allies; break;
+      case 2: log += " 对 裁判/观察者 说："; entry.mode = ChatMode::Observers; break;
+      default: {
+        // Mode 3 + s goes to the player in slot s.
+        entry.mode = ChatMode::Private;
+        std::size_t slot = mode - 3u;
+        if (slot < static_cast<std::size_t>(tables.tableSize) && static_cast<int>(slot) < tables.record.slotCount &&
+            tables.slots[slot].Used()) {
+          if (auto to = tables.FindPlayerById(tables.slots[slot].playerId)) {
+            entry.receiver = tables.players[static_cast<std::size_t>(*to)].name;
+          }
+        }
+        log += " 对 ";
+        AppendEscapedHtml(log, entry.receiver);
+        log += "说：";
+        break;
+      }
+    }
+    textStart = 9;
+  } else {
+    return;
+  }
+  // The text ends in front of the record's last byte, its terminator.
+  std::size_t textEnd = 4 + n - 1;
+  if (textEnd < textStart) textEnd = textStart;
+  std::size_t length = 0;
+  while (textStart + length < textEnd && record[textStart + length] != 0) ++length;
+  entry.text = Utf8ToText(std::span<const std::uint8_t>(record + textStart, length));
+  AppendEscapedHtml(log, entry.text);
+  log += "<br>";
+  state.chat.push_back(std::move(entry));
+}
+
+}  // namespace
+
+bool IsCountedAction(std::uint8_t id, int version) {
+  switch (id) {
+    case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x16: case 0x17: case 0x18: case 0x19:
+    case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x61: case 0x65: case 0x66: case 0x68:
+      return true;
+    case 0x67:
+      return version >= 7;
+    default:
+      return false;
+  }
+}
+
+std::string FormatClock(std::uint32_t seconds) {
+  std::string out;
+  out.reserve(8);
+  AppendTwoDigits(out, seconds / 3600);
+  out += ':';
+  AppendTwoDigits(out, (seconds % 3600) / 60);
+  out += ':';
+  AppendTwoDigits(out, seconds % 60);
+  return out;
+}
+
+std::string ColouredName(std::string_view name, std::string_view colour) {
+  std::string out;
+  AppendColouredName(out, name, colour);
+  return out;
+}
+
+ScanResult ScanRecords(std::span<std::uint8_t> work, std::size_t start, GameTables& tables, StreamState& state) {
+  const std::size_t L = work.size();
+  std::uint8_t* base = work.data();
+  std::size_t p = start;
+  ScanResult result;
+  while (L > 10 && p < L - 10) {
+    std::uint8_t id = base[p];
+    std::size_t size;
+    switch (id) {
+      case 0x00:
+        // Filler up to the end of the block's data.
+        p = L;
+        continue;
+      case 0x17:
+        if (p + 14 > L) break;
+        ReadLeave(base + p, tables, state);
+        p += 14;
+        continue;
+      case 0x1A: case 0x1B: case 0x1C:
+        if (p + 5 > L) break;
+        p += 5;
+        continue;
+      case 0x1E:
+        base[p] = 0x1F;
+        [[fallthrough]];
+      case 0x1F:
+        if (p + 3 > L) break;
+        size = Read16(base + p + 1);
+        if (p + 3 + size > L) break;
+        ReadTimeSlot(work, p, size, tables, state);
+        p += 3 + size;
+        continue;
+      case 0x20:
+        // Before 1.03 there was no chat; the id stood for the record that later became 0x22.
+        if (tables.version < 3) {
+          if (p + 2 > L) break;
+          size = base[p + 1];
+          if (p + 2 + size > L) break;
+          p += 2 + size;
+          continue;
+        }
+        if (p + 4 > L) break;
+        size = Read16(base + p + 2);
+        if (p + 4 + size > L) break;
+        ReadChat(base + p, size, tables, state);
+        p += 4 + size;
+        continue;
+      case 0x22:
+        if (p + 2 > L) break;
+        size = base[p + 1];
+        if (p + 2 + size > L) break;
+        p += 2 + size;
+        continue;
+      case 0x23:
+        if (p + 11 > L) break;
+        p += 11;
+        continue;
+      case 0x2F:
+        if (p + 9 > L) break;
+        p += 9;
+        continue;
+      default:
+        result.unknownId = true;
+        result.id = id;
+        result.position = p;
+        return result;
+    }
+    break;  // the record does not fit: it is read again, whole, with the next block
+  }
+  result.position = p;
+  return result;
+}
+
+}  // namespace velkhorn::replay

@@ -1,0 +1,55 @@
+#pragma once
+// The records after the game description: time slots with the players' commands, chat messages, leave
+// records and a few kinds that are only skipped. Scanned block by block over the work buffer.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "replay/game_record.h"
+
+namespace velkhorn::replay {
+
+enum class ChatMode { Lobby, All, Allies, Observers, Private, Other };
+
+struct ChatEntry {
+  std::uint32_t timeSecond = 0;
+  std::string sender;    // empty when the sender is not in the player table
+  ChatMode mode = ChatMode::All;
+  std::string receiver;  // for private messages
+  std::string text;
+};
+
+struct LeaveEntry {
+  std::uint32_t timeSecond = 0;
+  std::string player;
+  std::uint8_t playerId = 0;
+};
+
+struct StreamState {
+  std::uint64_t totalMs = 0;     // sum of the time slots' increments
+  std::uint32_t gameClock = 0;   // totalMs / 1000
+  std::string chatLog;           // HTML lines of the report's chat section
+  std::vector<ChatEntry> chat;
+  std::vector<LeaveEntry> leaves;
+  bool failed = false;           // a read outside the work buffer or a counter overflow
+};
+
+struct ScanResult {
+  std::size_t position = 0;  // where the scan stopped; the bytes from here on are carried over
+  bool unknownId = false;    // an id outside the record table ends the block loop
+  std::uint8_t id = 0;
+};
+
+// Scans records from `start`. The buffer is writable: an older time-slot id is rewritten to the current one.
+ScanResult ScanRecords(std::span<std::uint8_t> work, std::size_t start, GameTables& tables, StreamState& state);
+
+// Whether the first action id of a command block counts towards the actions per minute.
+bool IsCountedAction(std::uint8_t actionId, int version);
+
+std::string FormatClock(std::uint32_t seconds);
+std::string ColouredName(std::string_view name, std::string_view colour);
+
+}  // namespace velkhorn::replay

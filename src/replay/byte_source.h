@@ -1,0 +1,53 @@
+#pragma once
+// Where the replay reader takes its bytes from: a file on disk, read piece by piece at given offsets, or
+// bytes already in memory (tests, the fuzzer). Both go through the same reader code.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velkhorn::replay {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Copies up to `size` bytes starting at `offset` into `dest`. Returns how many were copied (fewer than
+  // asked only where the data ends), or nullopt when the read itself failed.
+  virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, void* dest, std::size_t size) = 0;
+};
+
+class MemoryByteSource final : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, void* dest, std::size_t size) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+class FileByteSource final : public ByteSource {
+ public:
+  // nullptr when the file cannot be opened for reading.
+  static std::unique_ptr<FileByteSource> Open(const std::filesystem::path& path);
+  ~FileByteSource() override;
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, void* dest, std::size_t size) override;
+
+ private:
+  explicit FileByteSource(std::FILE* file) : file_(file) {}
+  std::FILE* file_;
+  std::uint64_t position_ = 0;  // where the stream stands, so that reading on needs no seek
+};
+
+// Program texts are UTF-8; paths are built from them and turned back into them here.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+}  // namespace velkhorn::replay

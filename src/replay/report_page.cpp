@@ -1,0 +1,168 @@
+#include "replay/report_page.h"
+
+#include "replay/replay_reader.h"
+#include "replay/replay_text.h"
+
+namespace velkhorn::replay {
+namespace {
+
+constexpr std::string_view kHead =
+    R"HTML(<html><head><title></title><style>body{background-color:#CEE6F7;margin-left:0px;margin-top:0px;margin-right:0px;margin-bottom:0px;text-align:left;font-size:12px;border:0px;}table{font-size:12px;}a:link,a:active,a:visited{color:#0062f7;text-decoration:none;}a:hover{color:#0062f7;text-decoration:underline;}span{color:#FF6633;cursor:hand;}</style></head><body><div style="overflow-x:hidden;overflow-y:auto;width:265px;height:294px;">)HTML";
+
+constexpr std::string_view kTabs =
+    R"HTML(　<span onclick="opendiv(1);">基本信息</span>　<span onclick="opendiv(2);">游戏设定</span>　<span onclick="opendiv(3);">队伍信息</span>　<span onclick="opendiv(4);">聊天记录</span><br><br>)HTML";
+
+constexpr std::string_view kFoot =
+    R"HTML(</div><center><a href="javascript:void(0);" onclick="document.title='-loadfile';">打开War3.exe观看</a>　　<a href="javascript:void(0);" onclick="document.title='-window -loadfile';">窗口模式观看</a></center></body></html><script language=Javascript>function document.onerror(){return true;}function document.onkeydown(){if(event.keyCode!=16&&event.keyCode!=17){event.keyCode=0;event.returnValue=false;}}function document.oncontextmenu(){return false;}function document.onselectstart(){return false;}function opendiv(divnum){for(i=1;i<5;i++){document.getElementById('div'+i).style.display='none';}document.getElementById('div'+divnum).style.display='';})HTML";
+
+constexpr std::string_view kToggleStart =
+    R"HTML(function freedress(){var openclose='none';if(document.getElementById('freedressbutton').innerHTML=='打开空余位置'){document.getElementById('freedressbutton').innerHTML='关闭空余位置';openclose='';}else{document.getElementById('freedressbutton').innerHTML='打开空余位置';}for(i=0;i<)HTML";
+constexpr std::string_view kToggleEnd =
+    R"HTML(;i++){document.getElementById('freediv'+i).style.display=openclose;}})HTML";
+
+constexpr std::string_view kSettingLabels[8] = {"游戏速度：", "可见度：", "观看者：", "共同队伍：",
+                                                "缩定队伍：", "完全的单位共享控制：", "随机英雄：", "随机种族："};
+
+bool IsSelectableRace(std::string_view race) {
+  return race == "人族" || race == "兽族" || race == "暗夜精灵" || race == "不死族" || race == "随机";
+}
+
+// A team text without "队伍", read as a number of one to four digits; 0 for anything else.
+int TeamNumber(std::string_view teamText) {
+  constexpr std::string_view kPrefix = "队伍";
+  std::string_view digits = teamText;
+  if (digits.substr(0, kPrefix.size()) == kPrefix) digits.remove_prefix(kPrefix.size());
+  if (digits.empty() || digits.size() > 4) return 0;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int SlotRows(const ReplayAnalysis& analysis) {
+  const GameTables& tables = analysis.tables;
+  return tables.record.slotCount < tables.tableSize ? tables.record.slotCount : tables.tableSize;
+}
+
+// The actions per minute of a human slot's player, by the player's id.
+std::string ApmCell(const GameTables& tables, const SlotEntry& slot) {
+  if (!slot.Used()) return {};
+  auto position = tables.FindPlayerById(slot.playerId);
+  if (!position) return {};
+  const PlayerEntry& player = tables.players[static_cast<std::size_t>(*position)];
+  if (player.leaveSecond < 1) return {};
+  std::uint64_t apm = std::uint64_t{player.actions} * 60 / player.leaveSecond;
+  return "APM:" + std::to_string(apm);
+}
+
+void AppendPlayerTable(std::string& page, const ReplayAnalysis& analysis) {
+  const GameTables& tables = analysis.tables;
+  const bool detailed = UsesDetailedLayout(analysis);
+  const int observerHeading = ObserverTeamForVersion(tables.version) + 1;
+  int empty = 0;
+  int lastHeading = 0;
+  for (int j = 0; j < SlotRows(analysis); ++j) {
+    const SlotEntry& slot = tables.slots[static_cast<std::size_t>(j)];
+    std::string attribute;
+    bool isEmpty = slot.shownText == "打开" || slot.shownText == "关闭着的";
+    bool isComputer = slot.shownText.starts_with("电脑");
+    if (isEmpty) {
+      attribute = " id=\"freediv" + std::to_string(empty) + "\" style=\"display:none;\"";
+      ++empty;
+    }
+    std::string cell = (!isEmpty && !isComputer) ? ApmCell(tables, slot) : std::string();
+    const bool observer = slot.colourName == "observer";
+    std::string shown = EscapeHtml(slot.shownText);
+
+    if (detailed) {
+      if (!observer) {
+        page += "<tr" + attribute + "><td>" + shown + "</td><td><font color=" + slot.colourName + ">■</font></td><td>" +
+                slot.teamText + "</td><td>" + slot.raceText + "</td><td>" + slot.handicapText + "</td><td>" + cell +
+                "</td></tr>";
+      } else {
+        page += "<tr><td>" + shown + "</td><td colspan=3>裁判/观察者</td></tr>";
+      }
+      continue;
+    }
+
+    int team = TeamNumber(slot.teamText);
+    if (team >= 1 && team != lastHeading) {
+      lastHeading = team;
+      if (team < observerHeading) {
+        page += "<tr><td><font color=green>队伍" + std::to_string(team) + "</font></td></tr>";
+      } else {
+        page += "<tr><td><font color=green>裁判/观察者</font></td></tr>";
+      }
+    }
+    if (!observer) {
+      page += "<tr" + attribute + "><td>" + shown + "</td><td><font color=" + slot.colourName + ">■</font></td><td>" +
+              cell + "</td></tr>";
+    } else {
+      page += "<tr><td>" + shown + "</td><td>裁判/观察者</td></tr>";
+    }
+  }
+}
+
+}  // namespace
+
+bool UsesDetailedLayout(const ReplayAnalysis& analysis) {
+  for (int j = 0; j < SlotRows(analysis); ++j) {
+    const SlotEntry& slot = analysis.tables.slots[static_cast<std::size_t>(j)];
+    if (IsSelectableRace(slot.raceText) && slot.colourName != "observer") return true;
+  }
+  return false;
+}
+
+std::string BuildReportPage(const ReplayAnalysis& analysis, const PageFile& file) {
+  const GameRecord& record = analysis.tables.record;
+  std::string page;
+  page.reserve(4096 + analysis.stream.chatLog.size());
+
+  page += kHead;
+  page += "文件名称：";
+  AppendEscapedHtml(page, file.fileName);
+  page += "<br>";
+  page += kTabs;
+
+  page += "<div id=div1><font color=#0033cc>基本信息</font><br>";
+  page += "保存时间：" + file.savedTime + "<br>";
+  page += "魔兽版本：1." + VersionText(analysis.header.versionNumber) + "<br>";
+  page += "地图名称：" + EscapeHtml(record.mapFileName) + "<br>";
+  page += "地图路径：" + EscapeHtml(record.mapFolder) + "<br>";
+  page += "游戏名称：" + EscapeHtml(record.gameName) + "<br>";
+  page += "主机名称：" + EscapeHtml(record.creator) + "<br>";
+  page += std::string("游戏模式：") + analysis.GameModeText() + "<br>";
+  page += "游戏类型：" + record.gameTypeText + "<br>";
+  page += "玩家数/最大玩家数：" + std::to_string(record.usedSlotCount) + "/" + std::to_string(record.slotCount) + "<br>";
+  page += "游戏时长：" + FormatClock(analysis.gameLengthSeconds) + "</div>";
+
+  page += R"HTML(<div id=div2 style="display:none;"><font color=#0033cc>游戏设定</font><br>)HTML";
+  for (std::size_t i = 0; i < 8; ++i) {
+    page += kSettingLabels[i];
+    page += record.settings[i];
+    page += i < 7 ? "<br>" : "</div>";
+  }
+
+  const bool hasFreeSlots = record.usedSlotCount < record.slotCount;
+  page += R"HTML(<div id=div3 style="display:none;"><font color=#0033cc>玩家信息</font>)HTML";
+  if (hasFreeSlots) page += R"HTML(　　<span onclick="freedress();" id="freedressbutton">打开空余位置</span>)HTML";
+  page += "<table cellpadding=0 cellspacing=0 border=0 width=100% />";
+  AppendPlayerTable(page, analysis);
+  page += "</table></div>";
+
+  page += R"HTML(<div id=div4 style="display:none;"><font color=#0033cc>聊天记录</font><br>)HTML";
+  page += analysis.stream.chatLog;
+
+  page += kFoot;
+  if (hasFreeSlots) {
+    page += kToggleStart;
+    page += std::to_string(record.slotCount - record.usedSlotCount);
+    page += kToggleEnd;
+  }
+  page += "</script>";
+  return page;
+}
+
+}  // namespace velkhorn::replay

@@ -1,0 +1,194 @@
+#include "json_report.h"
+
+#include <cstdio>
+
+#include "replay/replay_text.h"
+
+namespace velkhorn::replaytool {
+namespace {
+
+using replay::ChatMode;
+
+const char* ChatModeName(ChatMode mode) {
+  switch (mode) {
+    case ChatMode::Lobby: return "lobby";
+    case ChatMode::All: return "all";
+    case ChatMode::Allies: return "allies";
+    case ChatMode::Observers: return "observers";
+    case ChatMode::Private: return "private";
+    case ChatMode::Other: break;
+  }
+  return "other";
+}
+
+const char* SlotStatusName(std::uint8_t status) {
+  switch (status) {
+    case 0: return "open";
+    case 1: return "closed";
+    case 2: return "used";
+    default: return "unknown";
+  }
+}
+
+class Object {
+ public:
+  explicit Object(std::string& out) : out_(out) { out_ += '{'; }
+  ~Object() { out_ += '}'; }
+  std::string& Key(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += JsonString(name);
+    out_ += ':';
+    return out_;
+  }
+  void Text(std::string_view name, std::string_view value) { Key(name) += JsonString(value); }
+  void Number(std::string_view name, std::uint64_t value) { Key(name) += std::to_string(value); }
+  void Bool(std::string_view name, bool value) { Key(name) += value ? "true" : "false"; }
+  void Null(std::string_view name) { Key(name) += "null"; }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string valid = replay::Utf8ToText(text);
+  std::string out = "\"";
+  for (char c : valid) {
+    unsigned char u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& analysis) {
+  std::string out;
+  {
+    Object root(out);
+    root.Text("file", file);
+    root.Bool("ok", analysis.Ok());
+    root.Bool("is_replay", analysis.isReplay);
+    if (analysis.isReplay) {
+      const replay::ReplayHeader& header = analysis.header;
+      const replay::GameTables& tables = analysis.tables;
+      const replay::GameRecord& record = tables.record;
+      root.Number("version", static_cast<std::uint64_t>(header.versionNumber));
+      root.Number("version_field", header.versionField);
+      root.Number("build", header.build);
+      root.Number("header_length_ms", header.lengthMs);
+      root.Number("clock_ms", analysis.stream.totalMs);
+      root.Number("game_length_s", analysis.gameLengthSeconds);
+      root.Text("game_mode", analysis.GameModeText());
+      root.Number("blocks", static_cast<std::uint64_t>(analysis.blocksRead));
+      if (!analysis.diagnostic.empty()) root.Text("diagnostic", analysis.diagnostic);
+      root.Text("game_name", record.gameName);
+      root.Text("creator", record.creator);
+      {
+        Object host(root.Key("host"));
+        host.Number("id", tables.players[0].id);
+        host.Text("name", tables.players[0].name);
+      }
+      root.Text("map_path", record.mapPath);
+      root.Text("map_file", record.mapFileName);
+      root.Text("game_type", record.gameTypeText);
+      root.Number("game_type_id", record.gameType);
+      {
+        static constexpr std::string_view kNames[8] = {"speed",       "visibility",  "observers",
+                                                       "teams_together", "fixed_teams", "full_shared_unit_control",
+                                                       "random_hero", "random_race"};
+        Object settings(root.Key("settings"));
+        for (std::size_t i = 0; i < 8; ++i) settings.Text(kNames[i], record.settings[i]);
+      }
+      std::string& slots = root.Key("slots");
+      slots += '[';
+      int slotRows = record.slotCount < tables.tableSize ? record.slotCount : tables.tableSize;
+      for (int j = 0; j < slotRows; ++j) {
+        if (j > 0) slots += ',';
+        const replay::SlotEntry& slot = tables.slots[static_cast<std::size_t>(j)];
+        Object item(slots);
+        item.Text("status", SlotStatusName(slot.status));
+        item.Number("player_id", slot.playerId);
+        item.Text("text", slot.shownText);
+        if (slot.Used()) {
+          item.Text("colour", slot.colourName);
+          item.Number("team", slot.team);
+          item.Text("race", slot.raceText);
+          if (header.versionNumber >= 7) {
+            item.Number("handicap", slot.handicap);
+          } else {
+            item.Null("handicap");
+          }
+        } else {
+          item.Null("colour");
+          item.Null("team");
+          item.Null("race");
+          item.Null("handicap");
+        }
+      }
+      slots += ']';
+      std::string& players = root.Key("players");
+      players += '[';
+      for (int i = 0; i < tables.playerCount; ++i) {
+        if (i > 0) players += ',';
+        const replay::PlayerEntry& player = tables.players[static_cast<std::size_t>(i)];
+        Object item(players);
+        item.Number("id", player.id);
+        item.Text("name", player.name);
+        item.Number("actions", player.actions);
+        item.Number("leave_s", player.leaveSecond);
+        if (player.leaveSecond >= 1) {
+          item.Number("apm", std::uint64_t{player.actions} * 60 / player.leaveSecond);
+        } else {
+          item.Null("apm");
+        }
+      }
+      players += ']';
+      std::string& chat = root.Key("chat");
+      chat += '[';
+      bool firstChat = true;
+      for (const replay::ChatEntry& entry : analysis.stream.chat) {
+        if (!firstChat) chat += ',';
+        firstChat = false;
+        Object item(chat);
+        item.Number("time_s", entry.timeSecond);
+        item.Text("sender", entry.sender);
+        item.Text("mode", ChatModeName(entry.mode));
+        if (entry.mode == ChatMode::Private) item.Text("to", entry.receiver);
+        item.Text("text", entry.text);
+      }
+      chat += ']';
+      std::string& leaves = root.Key("leaves");
+      leaves += '[';
+      bool firstLeave = true;
+      for (const replay::LeaveEntry& entry : analysis.stream.leaves) {
+        if (!firstLeave) leaves += ',';
+        firstLeave = false;
+        Object item(leaves);
+        item.Number("time_s", entry.timeSecond);
+        item.Text("player", entry.player);
+        item.Number("player_id", entry.playerId);
+      }
+      leaves += ']';
+    }
+  }
+  return out;
+}
+
+}  // namespace velkhorn::replaytool
