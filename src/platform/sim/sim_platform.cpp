@@ -393,6 +393,7 @@ int SimPlatform::Run() {
 MessageAnswer SimPlatform::ShowMessage(std::string_view text, std::string_view title, MessageButtons buttons,
                                        MessageIcon icon) {
   messages.push_back(ShownMessage{std::string(text), std::string(title), buttons, icon});
+  if (whileMessageShown) whileMessageShown(messages.back());
   if (!messageAnswers.empty()) {
     MessageAnswer answer = messageAnswers.front();
     messageAnswers.pop_front();

@@ -104,6 +104,8 @@ class SimPlatform final : public Input,
 
   // ---- scripted answers ----
   std::deque<MessageAnswer> messageAnswers;  // when empty: Ok, or No for questions
+  // Runs while a message box is up, before it is answered: what the user sees at that moment.
+  std::function<void(const ShownMessage&)> whileMessageShown;
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::deque<std::string> menuChoices;  // item names; empty: the menu is dismissed

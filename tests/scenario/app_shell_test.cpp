@@ -1,0 +1,236 @@
+// Start-up, the main window's tabs, the tray icon and the exit sequence, driven as a user would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/forms.h"
+#include "platform/sim/sim_platform.h"
+#include "shell/startup.h"
+
+namespace velkhorn::app {
+namespace {
+
+using platform::MessageAnswer;
+using platform::sim::SimPlatform;
+
+constexpr std::uint32_t kLeftUp = 514, kRightUp = 517, kLeftDown = 513, kMove = 512;
+
+struct Started {
+  SimPlatform sim;
+  Application app{sim.platform()};
+  Started() { EXPECT_TRUE(app.Start()); }
+};
+
+TEST(CountRunningInstances, CountsImageNamesWithoutRegardToCaseAndStopsAtTwo) {
+  struct Case {
+    std::vector<std::string> images;
+    int expected;
+  };
+  const Case cases[] = {
+      {{"explorer.exe", "velkhorn.exe"}, 1},
+      {{"VELKHORN.EXE", "explorer.exe", "Velkhorn.exe"}, 2},
+      {{"velkhorn.exe", "velkhorn.exe", "velkhorn.exe"}, 2},
+      {{"velkhorn.exe.bak", "xvelkhorn.exe"}, 0},
+      {{}, 0},
+  };
+  for (const auto& c : cases) {
+    SimPlatform sim;
+    sim.processImages = c.images;
+    EXPECT_EQ(shell::CountRunningInstances(sim, "velkhorn.exe"), c.expected) << c.images.size() << " images";
+  }
+}
+
+TEST(Startup, ASecondCopyIsToldAndEnds) {
+  struct Case {
+    std::vector<std::string> images;
+    bool anotherHolds;
+    bool proceeds;
+  };
+  const Case cases[] = {
+      {{"velkhorn.exe"}, false, true},
+      {{"velkhorn.exe", "Velkhorn.exe"}, false, false},  // another process of the same name
+      {{"velkhorn.exe"}, true, false},                   // the previous-instance claim alone refuses
+  };
+  for (const auto& c : cases) {
+    SimPlatform sim;
+    sim.processImages = c.images;
+    sim.anotherInstanceHolds = c.anotherHolds;
+    Application app(sim.platform());
+    EXPECT_EQ(app.Start(), c.proceeds);
+    if (c.proceeds) {
+      EXPECT_TRUE(sim.messages.empty());
+      EXPECT_TRUE(app.form2().window.visible());
+      EXPECT_TRUE(sim.HasIcon());
+    } else {
+      ASSERT_EQ(sim.messages.size(), 1u);
+      EXPECT_EQ(sim.messages[0].text, "Tovrinak键盘精灵已经启动");
+      EXPECT_EQ(sim.messages[0].title, "友情提示");
+      EXPECT_EQ(sim.messages[0].icon, platform::MessageIcon::Information);
+      EXPECT_FALSE(app.form2().window.visible());
+      EXPECT_FALSE(sim.HasIcon());
+    }
+    EXPECT_TRUE(sim.started.empty()) << "start-up registers nothing and runs no command";
+  }
+}
+
+TEST(MainWindow, StartsOnTheSettingsTabWithSizeAndCaptions) {
+  Started s;
+  Form2& f = s.app.form2();
+  EXPECT_EQ(f.window.width(), 680);
+  EXPECT_EQ(f.window.height(), 550);
+  EXPECT_EQ(f.currentTab(), 1);
+  EXPECT_TRUE(f.SetFrame[0]->IsShown());
+  const char* captions[] = {"设置", "鼠键", "喊话", "录象", "地图", "自定义", "说明"};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(f.CheckLabel[static_cast<std::size_t>(i)]->text(), captions[i - 1]);
+  EXPECT_TRUE(f.Form2Show);
+  EXPECT_EQ(s.sim.trayTip, "Velkhorn");
+}
+
+TEST(MainWindow, TabsShowOnePageAndMoveTheMarker) {
+  Started s;
+  Form2& f = s.app.form2();
+  for (int tab : {2, 3, 5, 7, 1}) {
+    f.CheckLabel[static_cast<std::size_t>(tab)]->UserClick();
+    EXPECT_EQ(f.currentTab(), tab);
+    int shownPages = 0;
+    for (auto* frame : f.SetFrame) shownPages += frame->IsShown() ? 1 : 0;
+    shownPages += f.WebBrowserSetting[1]->IsShown() + f.WebBrowserSetting[2]->IsShown();
+    EXPECT_EQ(shownPages, 1) << "tab " << tab;
+    const auto& marker = f.CheckLabel[0]->bounds();
+    const auto& caption = f.CheckLabel[static_cast<std::size_t>(tab)]->bounds();
+    EXPECT_TRUE(marker.top <= caption.top && marker.bottom >= caption.bottom) << "marker behind tab " << tab;
+  }
+}
+
+TEST(MainWindow, WhileLoggedOutHelpTakesThePlaceOfTheCustomTab) {
+  Started s;
+  Form2& f = s.app.form2();
+  EXPECT_FALSE(f.CheckLabel[6]->visible());
+  const int helpTopLoggedOut = f.CheckLabel[7]->bounds().top;
+  f.CheckLabel[7]->UserClick();
+  EXPECT_TRUE(f.WebBrowserSetting[1]->IsShown());
+  f.LoginCheck = 1;
+  f.PlaceTabs();
+  EXPECT_TRUE(f.CheckLabel[6]->visible());
+  EXPECT_EQ(f.CheckLabel[6]->bounds().top, helpTopLoggedOut);
+  EXPECT_GT(f.CheckLabel[7]->bounds().top, helpTopLoggedOut);
+}
+
+TEST(MainWindow, ReplayTabWithoutAGameDirectoryRedirectsToSettings) {
+  Started s;
+  Form2& f = s.app.form2();
+  const auto dir = std::filesystem::temp_directory_path() / "velkhorn-tab-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  f.gameDirectory = [&] { return dir.string(); };
+  int replayOpens = 0;
+  f.openReplayPage = [&] { ++replayOpens; };
+
+  f.CheckLabel[2]->UserClick();
+  f.CheckLabel[4]->UserClick();
+  EXPECT_EQ(f.currentTab(), 1);
+  ASSERT_EQ(s.sim.messages.size(), 1u);
+  EXPECT_EQ(s.sim.messages[0].text, "请先设置您的魔兽运行文件路径！");
+  EXPECT_EQ(replayOpens, 0);
+
+  std::ofstream(dir / "war3.exe") << "x";
+  f.CheckLabel[4]->UserClick();
+  EXPECT_EQ(f.currentTab(), 4);
+  EXPECT_TRUE(f.SetFrame[3]->IsShown());
+  EXPECT_EQ(replayOpens, 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MainWindow, AnErrorInATabActionStillCompletesTheSwitch) {
+  Started s;
+  Form2& f = s.app.form2();
+  f.openKeyPage = [] { throw std::runtime_error("broken page"); };
+  f.CheckLabel[2]->UserClick();
+  EXPECT_EQ(f.currentTab(), 2);
+  EXPECT_TRUE(f.SetFrame[1]->IsShown());
+}
+
+TEST(Tray, LeftClickShowsTheHiddenMainWindowOnlyWhenHidden) {
+  Started s;
+  Form2& f = s.app.form2();
+  f.Picture5->UserClick();  // minimise to the tray
+  EXPECT_FALSE(f.window.visible());
+  EXPECT_FALSE(f.Form2Show);
+  for (std::uint32_t ignored : {kMove, kLeftDown}) s.sim.TrayNotify(ignored);
+  EXPECT_FALSE(f.window.visible());
+  s.sim.TrayNotify(kLeftUp);
+  EXPECT_TRUE(f.window.visible());
+  EXPECT_EQ(f.window.state(), ui::WindowState::Normal);
+  EXPECT_TRUE(f.Form2Show);
+}
+
+TEST(Tray, RightClickPopsUpTheMainMenuWithItsCaptions) {
+  Started s;
+  s.sim.TrayNotify(kRightUp);
+  ASSERT_EQ(s.sim.poppedMenus.size(), 1u);
+  EXPECT_EQ(s.sim.poppedMenus[0], "MainMenu");
+  ui::MenuItem& menu = s.app.form3().MainMenu;
+  std::vector<std::string> captions;
+  for (const auto& item : menu.children) {
+    if (item.visible) captions.push_back(item.caption);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"访问官方网站", "-", "软件目录", "窗口模式设置", "-", "快速打开魔兽",
+                                                "魔兽版本切换", "启动游戏平台", "软件设置", "-", "退出程序"}));
+  EXPECT_FALSE(menu.Find("NOMSBB")->enabled);
+  EXPECT_TRUE(menu.Find("CKYXSZ_B")->checked);
+  EXPECT_EQ(menu.Find("DKMSFS(4)")->caption, "OGL 窗口方式");
+}
+
+TEST(Tray, SoftwareSettingsShowsTheMainWindow) {
+  Started s;
+  s.app.form2().Minimise();
+  s.sim.menuChoices = {"RJSZ"};
+  s.sim.TrayNotify(kRightUp);
+  EXPECT_TRUE(s.app.form2().window.visible());
+  EXPECT_TRUE(s.app.form2().Form2Show);
+}
+
+TEST(Exit, AnsweringNoChangesNothing) {
+  Started s;
+  s.sim.messageAnswers = {MessageAnswer::No};
+  s.sim.menuChoices = {"TCCX"};
+  s.sim.TrayNotify(kRightUp);
+  ASSERT_EQ(s.sim.messages.size(), 1u);
+  EXPECT_EQ(s.sim.messages[0].text, "确认退出？");
+  EXPECT_EQ(s.sim.messages[0].title, "退出程序");
+  EXPECT_EQ(s.sim.messages[0].buttons, platform::MessageButtons::YesNo);
+  EXPECT_TRUE(s.sim.HasIcon());
+  EXPECT_TRUE(s.app.form2().window.visible());
+  EXPECT_FALSE(s.sim.quitRequested());
+}
+
+TEST(Exit, FromTheTrayWhileHiddenShowsTheWindowAsksThenEnds) {
+  Started s;
+  Form2& f = s.app.form2();
+  f.Minimise();
+  bool shownWhenAsked = false;
+  s.sim.messageAnswers = {MessageAnswer::Yes};
+  s.sim.whileMessageShown = [&](const platform::sim::ShownMessage&) {
+    shownWhenAsked = f.window.visible() && f.Form2Show && s.sim.HasIcon();
+  };
+  s.sim.menuChoices = {"TCCX"};
+  s.sim.TrayNotify(kRightUp);
+  EXPECT_TRUE(shownWhenAsked) << "the question comes with the window back on screen and the icon still there";
+  EXPECT_FALSE(s.sim.HasIcon());
+  EXPECT_TRUE(s.sim.quitRequested());
+  EXPECT_EQ(s.sim.quitCode(), 0);
+  EXPECT_FALSE(s.sim.IsRealized(f.window));
+  EXPECT_FALSE(s.sim.IsRealized(s.app.form3().window));
+}
+
+TEST(Exit, TheCloseButtonRunsTheSameQuestion) {
+  Started s;
+  s.sim.messageAnswers = {MessageAnswer::Yes};
+  s.app.form2().Picture6->UserClick();
+  EXPECT_EQ(s.sim.messages.size(), 1u);
+  EXPECT_TRUE(s.sim.quitRequested());
+}
+
+}  // namespace
+}  // namespace velkhorn::app
