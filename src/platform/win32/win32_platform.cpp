@@ -23,7 +23,6 @@ HHOOK g_keyboardHook = nullptr;
 KeyboardHookSink* g_keyboardSink = nullptr;
 HHOOK g_mouseHook = nullptr;
 MouseHookSink* g_mouseSink = nullptr;
-Win32Platform* g_platform = nullptr;
 
 HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
@@ -51,7 +50,6 @@ std::string Narrow(std::wstring_view wide) {
 }
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
-  g_platform = this;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = &Win32Platform::MessageWindowProc;
@@ -60,6 +58,7 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
   RegisterClassExW(&wc);
   messageWindow_ = CreateWindowExW(WS_EX_TOOLWINDOW, kMessageWindowClass, L"VelkhornMessages", WS_POPUP, 0, 0, 0, 0,
                                    nullptr, nullptr, instance_, nullptr);
+  SetWindowLongPtrW(messageWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ui_ = std::make_unique<Win32UiHost>(*this);
   trayIcon_ = LoadIconW(instance_, MAKEINTRESOURCEW(1));
   if (trayIcon_ == nullptr) trayIcon_ = LoadIconW(nullptr, IDI_APPLICATION);
@@ -71,9 +70,11 @@ Win32Platform::~Win32Platform() {
   if (g_mouseHook) UnhookWindowsHookEx(g_mouseHook);
   g_keyboardHook = g_mouseHook = nullptr;
   for (auto& [id, fn] : timers_) KillTimer(messageWindow_, id);
-  if (messageWindow_) DestroyWindow(messageWindow_);
+  if (messageWindow_) {
+    SetWindowLongPtrW(messageWindow_, GWLP_USERDATA, 0);
+    DestroyWindow(messageWindow_);
+  }
   if (instanceMutex_) CloseHandle(instanceMutex_);
-  g_platform = nullptr;
 }
 
 Platform Win32Platform::platform() {
@@ -81,7 +82,7 @@ Platform Win32Platform::platform() {
 }
 
 LRESULT CALLBACK Win32Platform::MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Win32Platform* self = g_platform;
+  auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self != nullptr) {
     switch (msg) {
       case WM_TIMER: {

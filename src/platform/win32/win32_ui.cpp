@@ -72,6 +72,12 @@ class NativeForm final : public ui::WindowPeer {
   ui::Window& model() { return model_; }
   Win32UiHost& host() { return host_; }
   HWND tooltip() const { return tooltip_; }
+  HWND ControlWindow(const ui::Control& control) {
+    for (auto& c : controls_) {
+      if (&c->model() == &control) return c->hwnd();
+    }
+    return nullptr;
+  }
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
@@ -493,6 +499,11 @@ void Win32UiHost::Realize(ui::Window& window) {
 }
 
 void Win32UiHost::Destroy(ui::Window& window) { forms_.erase(&window); }
+
+HWND Win32UiHost::ControlWindow(const ui::Window& window, const ui::Control& control) {
+  auto it = forms_.find(&window);
+  return it == forms_.end() ? nullptr : it->second->ControlWindow(control);
+}
 
 WindowId Win32UiHost::NativeId(const ui::Window& window) {
   auto it = forms_.find(&window);

@@ -24,6 +24,9 @@ class Win32UiHost final : public UiHost {
   WindowId NativeId(const ui::Window& window) override;
   void PopupMenu(ui::MenuItem& menu, ui::Window& owner) override;
 
+  // The native window of one realised control; nullptr for frames and unknown controls.
+  HWND ControlWindow(const ui::Window& window, const ui::Control& control);
+
   HFONT FontFor(const ui::Font& font);
   HBRUSH BrushFor(ui::Colour colour);
   HINSTANCE instance() const;

@@ -1,0 +1,193 @@
+// The real Windows layer, run under Wine: what the simulated platform promises, the system must do too.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_ui.h"
+
+namespace velkhorn::platform::win32 {
+namespace {
+
+// Pumps the thread's messages until the condition holds or five seconds pass.
+bool PumpUntil(Win32Platform& p, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    p.PumpPending();
+    ::Sleep(5);
+  }
+  return true;
+}
+
+class Win32PlatformTest : public ::testing::Test {
+ protected:
+  Win32Platform platform{GetModuleHandleW(nullptr)};
+};
+
+TEST_F(Win32PlatformTest, RegistryKeepsChineseTextsAndNumbersAndDeletesThem) {
+  const std::string key = "SOFTWARE\\VelkhornTest\\Registry";
+  ASSERT_TRUE(platform.WriteString(RegistryRoot::CurrentUser, key, "War3Path", "D:\\魔兽争霸\\Warcraft III"));
+  ASSERT_TRUE(platform.WriteDword(RegistryRoot::CurrentUser, key, "Count", 42));
+  EXPECT_EQ(platform.ReadString(RegistryRoot::CurrentUser, key, "war3path"), "D:\\魔兽争霸\\Warcraft III")
+      << "value names are found regardless of letter case";
+  EXPECT_EQ(platform.ReadDword(RegistryRoot::CurrentUser, key, "Count"), 42u);
+  EXPECT_EQ(platform.ReadString(RegistryRoot::CurrentUser, key, "Count"), "42");
+  EXPECT_TRUE(platform.DeleteValue(RegistryRoot::CurrentUser, key, "War3Path"));
+  EXPECT_FALSE(platform.ReadString(RegistryRoot::CurrentUser, key, "War3Path").has_value());
+  EXPECT_FALSE(platform.ReadString(RegistryRoot::CurrentUser, "SOFTWARE\\VelkhornTest\\Missing", "x").has_value());
+}
+
+TEST_F(Win32PlatformTest, ClipboardPlainTextHoldsExactlyTheGivenBytes) {
+  // "gg　wp　" as UTF-8: a code-page round trip would turn the ideographic spaces into something else.
+  const std::string bytes = "gg\xE3\x80\x80wp\xE3\x80\x80\xE4\xBD\xA0\xE5\xA5\xBD";
+  ASSERT_TRUE(platform.SetTextBytes(bytes));
+  EXPECT_EQ(platform.TextBytes(), bytes);
+  ASSERT_TRUE(platform.Clear());
+  EXPECT_EQ(platform.TextBytes(), "");
+}
+
+TEST_F(Win32PlatformTest, OwnSyntheticKeysReachTheLowLevelHookTagged) {
+  struct Sink final : KeyboardHookSink {
+    std::vector<KeyEvent> seen;
+    HookResult OnKeyboardEvent(const KeyEvent& e) noexcept override {
+      if (e.vkCode == VK_F13) seen.push_back(e);
+      return e.vkCode == VK_F13 ? HookResult::Swallow : HookResult::Pass;
+    }
+  } sink;
+  HookId id = platform.InstallKeyboardHook(sink);
+  ASSERT_NE(id, 0u);
+  platform.SendKey(VK_F13, false);
+  platform.SendKey(VK_F13, true);
+  ASSERT_TRUE(PumpUntil(platform, [&] { return sink.seen.size() >= 2; })) << "the hook saw " << sink.seen.size();
+  EXPECT_TRUE(sink.seen[0].IsOwn());
+  EXPECT_FALSE(sink.seen[0].IsRelease());
+  EXPECT_NE(sink.seen[0].flags & kKeyFlagInjected, 0u);
+  EXPECT_TRUE(sink.seen[1].IsRelease());
+  platform.RemoveHook(id);
+  platform.SendKey(VK_F13, false);
+  platform.SendKey(VK_F13, true);
+  for (int i = 0; i < 20; ++i) {
+    platform.PumpPending();
+    ::Sleep(5);
+  }
+  EXPECT_EQ(sink.seen.size(), 2u) << "a removed hook sees nothing";
+}
+
+TEST_F(Win32PlatformTest, TimersAndPostedTasksRunFromTheLoop) {
+  int ticks = 0;
+  TimerId timer = platform.StartTimer(10, [&] { ++ticks; });
+  int posted = 0;
+  platform.Post([](void* p) { ++*static_cast<int*>(p); }, &posted);
+  EXPECT_EQ(posted, 0) << "a posted task waits for the loop";
+  ASSERT_TRUE(PumpUntil(platform, [&] { return ticks >= 3 && posted == 1; }));
+  platform.StopTimer(timer);
+  const int stopped = ticks;
+  for (int i = 0; i < 10; ++i) {
+    platform.PumpPending();
+    ::Sleep(10);
+  }
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(Win32PlatformTest, ProcessesAreListedAndTheirImagePathRead) {
+  auto names = platform.ProcessImageNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "velkhorn_tests.exe"), names.end());
+  std::string path = platform.ProcessImagePath(GetCurrentProcessId());
+  ASSERT_GE(path.size(), 18u);
+  EXPECT_EQ(path.substr(path.size() - 18), "velkhorn_tests.exe");
+  EXPECT_EQ(platform.ProgramPath().filename().string(), "velkhorn_tests.exe");
+  EXPECT_FALSE(platform.SystemDirectory().empty());
+  EXPECT_NE(platform.SystemDirectory().back(), '\\');
+}
+
+TEST_F(Win32PlatformTest, TheSingleInstanceClaimRefusesASecondHolder) {
+  const std::string name = "Local\\VelkhornTest.SingleInstance." + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(platform.ClaimSingleInstance(name));
+  Win32Platform other(GetModuleHandleW(nullptr));
+  EXPECT_FALSE(other.ClaimSingleInstance(name));
+}
+
+TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers) {
+  ui::Window window("TestForm");
+  window.SetCaption("测试窗口");
+  window.SetSize(400, 300);
+  auto& label = window.Add<ui::Label>("Label");
+  label.SetBounds({10, 10, 200, 30});
+  auto& check = window.Add<ui::CheckBox>("Check");
+  check.SetBounds({10, 40, 200, 60});
+  check.SetText("开启改键(Alt+F5)");
+  auto& box = window.Add<ui::TextBox>("Box");
+  box.SetBounds({10, 70, 200, 90});
+  box.SetMaxLength(7);
+  auto& frame = window.Add<ui::Frame>("Frame");
+  auto& list = window.Add<ui::ListBox>("List", &frame);
+  list.checkable = true;
+  list.SetBounds({210, 10, 390, 200});
+  auto& button = window.Add<ui::Button>("Button", &frame);
+  button.SetBounds({210, 210, 300, 240});
+  button.SetText("存");
+  int clicks = 0, toggles = 0, changes = 0;
+  button.onClick = [&] { ++clicks; };
+  check.onClick = [&] { ++toggles; };
+  box.onChange = [&] { ++changes; };
+
+  auto& host = platform.uiHost();
+  host.Realize(window);
+  window.Show();
+  HWND form = reinterpret_cast<HWND>(host.NativeId(window));
+  ASSERT_NE(form, nullptr);
+  HWND labelHwnd = host.ControlWindow(window, label);
+  HWND checkHwnd = host.ControlWindow(window, check);
+  HWND boxHwnd = host.ControlWindow(window, box);
+  HWND listHwnd = host.ControlWindow(window, list);
+  HWND buttonHwnd = host.ControlWindow(window, button);
+  ASSERT_TRUE(labelHwnd && checkHwnd && boxHwnd && listHwnd && buttonHwnd);
+
+  label.SetText("当前：未启动→");
+  wchar_t text[64] = {};
+  GetWindowTextW(labelHwnd, text, 64);
+  EXPECT_EQ(Narrow(text), "当前：未启动→");
+
+  SendMessageW(buttonHwnd, BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 1);
+  SendMessageW(checkHwnd, BM_CLICK, 0, 0);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_TRUE(check.checked());
+  EXPECT_EQ(SendMessageW(checkHwnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+  check.SetChecked(false);
+  EXPECT_EQ(SendMessageW(checkHwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // Typing goes through the edit control's own limit, then reaches the model.
+  SendMessageW(boxHwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"War1.20"));
+  EXPECT_EQ(box.text(), "War1.20");
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(SendMessageW(boxHwnd, EM_GETLIMITTEXT, 0, 0), 7);
+
+  list.AddItem("Q    ＝Ski_1＋MousL");
+  list.AddItem("W    ＝禁止");
+  list.SetItemChecked(1, true);
+  EXPECT_EQ(ListView_GetItemCount(listHwnd), 2);
+  EXPECT_TRUE(ListView_GetCheckState(listHwnd, 1));
+  EXPECT_FALSE(ListView_GetCheckState(listHwnd, 0));
+  wchar_t item[64] = {};
+  ListView_GetItemText(listHwnd, 0, 0, item, 64);
+  EXPECT_EQ(Narrow(item), "Q    ＝Ski_1＋MousL");
+
+  EXPECT_TRUE(IsWindowVisible(buttonHwnd));
+  frame.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(buttonHwnd)) << "hiding a frame hides what it holds";
+  EXPECT_FALSE(IsWindowVisible(listHwnd));
+  frame.SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(listHwnd));
+
+  host.Destroy(window);
+  EXPECT_FALSE(IsWindow(form));
+}
+
+}  // namespace
+}  // namespace velkhorn::platform::win32
