@@ -549,7 +549,10 @@ void Win32UiHost::PopupMenu(ui::MenuItem& menu, ui::Window& owner) {
 }
 
 HFONT Win32UiHost::FontFor(const ui::Font& font) {
-  std::wstring face = Wide(font.face.empty() ? std::string("宋体") : font.face);
+  // "宋体" is SimSun's Chinese name; Windows knows both, and font replacement tables (Wine's) know the
+  // English one.
+  std::string faceName = font.face.empty() || font.face == "宋体" ? std::string("SimSun") : font.face;
+  std::wstring face = Wide(faceName);
   int size = static_cast<int>(font.points * 10);
   auto key = std::make_tuple(face, size, font.bold);
   auto it = fonts_.find(key);

@@ -1,0 +1,78 @@
+"""Velkhorn itself under the end-to-end session: a copy of velkhorn.exe in a program folder of its own,
+started, found by its windows, driven through its tray icon, and ended."""
+
+from __future__ import annotations
+
+import shutil
+from pathlib import Path
+from typing import Optional
+
+from harness import DEFAULT_TIMEOUT, E2EError, Process, Session, linux_to_wine_path, wait_until
+
+MAIN_TITLE = "Velkhorn"
+TRAY_TITLE = "Wine System Tray"
+ROOT = Path(__file__).resolve().parents[2]
+
+
+def prepare_fonts(session: Session) -> None:
+    """Chinese glyphs for Wine's interface fonts (menus, message boxes) in the session's prefix."""
+    if getattr(session, "_velkhorn_fonts", False):
+        return
+    reg = ROOT / "scripts" / "wine-fonts.reg"
+    done = session.run_exe_wait("regedit", ["/S", linux_to_wine_path(reg)], timeout=120, name="wine-fonts")
+    if done.returncode != 0:
+        raise E2EError(f"regedit of {reg} failed with exit {done.returncode}")
+    session._velkhorn_fonts = True
+
+
+class Velkhorn:
+    """One installed copy of the program: its folder holds the executable and, later, its schemes."""
+
+    def __init__(self, session: Session, program_dir: Optional[Path] = None):
+        self.session = session
+        self.dir = Path(program_dir) if program_dir else session.new_dir("velkhorn")
+        self.exe = self.dir / "velkhorn.exe"
+        if not self.exe.exists():
+            shutil.copy2(session.build_file("velkhorn.exe"), self.exe)
+        self.processes: list = []
+
+    def start(self, *args: str) -> Process:
+        process = self.session.run_exe(self.exe, args, cwd=self.dir, name=f"velkhorn-{len(self.processes) + 1}")
+        self.processes.append(process)
+        return process
+
+    def start_and_wait(self, *args: str, timeout: float = 30.0) -> Process:
+        process = self.start(*args)
+        self.session.wait_window(MAIN_TITLE, timeout)
+        return process
+
+    def tray_icon_point(self) -> tuple:
+        """The screen point of the program's icon in Wine's stand-alone tray window."""
+        window = self.session.wait_window(TRAY_TITLE)[0]
+        out = self.session.xdotool("getwindowgeometry", "--shell", str(window))
+        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(geometry["X"]) + 10, int(geometry["Y"]) + 10
+
+    def tray_menu_choose_last(self) -> None:
+        """Right-clicks the icon and picks the main menu's last entry ("退出程序") with the keyboard."""
+        x, y = self.tray_icon_point()
+        self.session.click(x, y, button=3)
+        # The menu takes the keyboard while it is open; Up from no selection lands on the last entry.
+        wait_until(lambda: self._menu_open(), DEFAULT_TIMEOUT, "the tray menu to open")
+        self.session.key("Up", "Return")
+
+    def _menu_open(self) -> bool:
+        out = self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
+        return len(out.split()) >= 2  # the main window and the pop-up menu
+
+    def answer_message(self, title: str, key: str = "Return", timeout: float = DEFAULT_TIMEOUT) -> None:
+        """Waits for a message box with this title, gives it the keyboard and presses a key in it."""
+        window = self.session.wait_window(title, timeout)[0]
+        self.session.focus(window)
+        self.session.key(key)
+        wait_until(lambda: not self.session.find_windows(title), timeout, f"the message box {title!r} to close")
+
+    def kill(self) -> None:
+        for process in self.processes:
+            process.kill()
+        self.processes.clear()
