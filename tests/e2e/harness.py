@@ -282,6 +282,9 @@ class Session:
     def start(self) -> "Session":
         require_tools("Xvfb", "xdotool", "wineserver")
         self.artefacts.mkdir(parents=True, exist_ok=True)
+        # Artefacts of an earlier run would pass for this run's.
+        for old in list(self.artefacts.glob("*.png")) + list(self.artefacts.glob("*.out")):
+            old.unlink(missing_ok=True)
         self.prefix.mkdir(parents=True, exist_ok=True)
         self.started = True
         self.xvfb = Xvfb(self.artefacts)
@@ -481,10 +484,23 @@ class StandinGame:
         self.wait_for(lambda e: e.matches("run", "window"), timeout, "the stand-in's 'run window' log line")
         return self
 
+    def attach(self, timeout: float = 30.0) -> "StandinGame":
+        """Waits for the game started by someone else (the companion's launcher) from this game directory."""
+        self.window = self.session.wait_window(GAME_TITLE, timeout)[0]
+        self.wait_for(lambda e: e.matches("run", "window"), timeout, "the stand-in's 'run window' log line")
+        return self
+
+    def pid(self) -> Optional[int]:
+        """The Windows process id of the running stand-in, from its last 'run start' line."""
+        starts = self.find(lambda e: e.matches("run", "start"))
+        return starts[-1].int("pid") if starts else None
+
     def quit(self, timeout: float = DEFAULT_TIMEOUT) -> None:
-        if self.process and self.process.running():
+        """Asks the running stand-in to quit and waits until its window is gone."""
+        if self.session.find_windows(GAME_TITLE):
             self.control("quit")
-            self.process.wait_exit(timeout)
+            if self.process:
+                self.process.wait_exit(timeout)
             wait_until(lambda: not self.session.find_windows(GAME_TITLE), timeout,
                        f"the window {GAME_TITLE!r} to disappear")
 

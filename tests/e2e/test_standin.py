@@ -138,6 +138,20 @@ class StandinGameTest(unittest.TestCase):
         sent = self.game.wait_line("chat", "send", after=after)
         self.assertEqual(sent.get("text"), text, "the pasted UTF-8 line was not sent as it was")
 
+    def test_chat_macro_sequence_while_alt_is_held(self):
+        # What the companion sends for Alt+digit while the player still holds Alt: Ctrl+Esc closes the line
+        # the player had open, then Enter, Ctrl+V, Enter.
+        self.game.focus()
+        after = self.game.cursor()
+        self.inject("tag=off", "press=13", "press=65", "tag=on", "down=18", "down=17", "press=27", "up=17",
+                    "clip=" + hex_bytes("你好　"), "press=13", "down=17", "press=86", "up=17", "press=13", "up=18")
+        cancel = self.game.wait_line("chat", "cancel", after=after)
+        self.assertEqual(cancel.get("text"), "a", f"the line the player had open was not closed: {cancel}")
+        sent = self.game.wait_line("chat", "send", after=cancel.index)
+        self.assertEqual(sent.get("text"), "你好　", f"the macro line was not sent: {sent}")
+        enter = self.game.wait_line("key", "down", after=cancel.index, vk=13)
+        self.assertEqual((enter.get("alt"), enter.get("sys")), ("1", "1"), f"Alt was not held: {enter}")
+
     # -- mouse --------------------------------------------------------------------------------------
 
     def test_clicks_are_logged_with_client_and_grid_point(self):

@@ -225,8 +225,11 @@ void WriteLog(const std::string& line) {
     DWORD written = 0;
     WriteFile(g.log, withEnd.data(), static_cast<DWORD>(withEnd.size()), &written, nullptr);
   }
-  g.recent.push_back(line);
-  while (g.recent.size() > kRecentLines) g.recent.pop_front();
+  // The screen keeps the events worth reading; moves and typed characters would crowd them out.
+  if (line.compare(0, 11, "mouse move ") != 0 && line.compare(0, 11, "char typed ") != 0) {
+    g.recent.push_back(line);
+    while (g.recent.size() > kRecentLines) g.recent.pop_front();
+  }
   if (g.hwnd) InvalidateRect(g.hwnd, nullptr, FALSE);
 }
 
