@@ -9,7 +9,9 @@
 //   click=1|2      one mouse_event with the down and up flags of the left (1) or right (2) button
 //   clip=HEX       the clipboard holds exactly these bytes as CF_TEXT (HEX may be empty)
 //   wait=MS        Sleep
-// Exit code 0 when every step was carried out, 2 for a step it does not understand, 3 when one failed.
+//   window         checks that a top-level window of class and title "Warcraft III" exists
+// Exit code 0 when every step was carried out, 2 for a step it does not understand, 3 when one failed,
+// 4 when the window step found no such window.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -90,6 +92,8 @@ int wmain(int argc, wchar_t** argv) {
       std::string bytes;
       if (!ParseHex(value.c_str(), bytes)) return 2;
       if (!SetClipboardBytes(owner, bytes)) return 3;
+    } else if (name == L"window") {
+      if (!FindWindowW(L"Warcraft III", L"Warcraft III")) return 4;
     } else if (name == L"wait") {
       Sleep(static_cast<DWORD>(number));
     } else {
