@@ -1,0 +1,52 @@
+#pragma once
+// An event loop for measuring the hooks' decisions: time and dispatch come from the simulated
+// platform, while posted tasks wait in a fixed ring, as they do in the real message queue, so the
+// only allocations one sees are the engine's own.
+#include <array>
+#include <utility>
+
+#include "platform/event_loop.h"
+#include "platform/sim/sim_platform.h"
+
+namespace velkhorn::input::testing {
+
+class QuietPostLoop final : public platform::EventLoop {
+ public:
+  explicit QuietPostLoop(platform::sim::SimPlatform& sim) : sim_(sim) {}
+
+  std::uint64_t NowMs() override { return sim_.NowMs(); }
+  void Sleep(int ms) override { sim_.Sleep(ms); }
+  void PumpPending() override {
+    while (head_ != tail_) {
+      auto [fn, context] = ring_[head_ % ring_.size()];
+      ++head_;
+      fn(context);
+    }
+    sim_.PumpPending();
+  }
+  platform::TimerId StartTimer(int intervalMs, std::function<void()> tick) override {
+    return sim_.StartTimer(intervalMs, std::move(tick));
+  }
+  void StopTimer(platform::TimerId id) override { sim_.StopTimer(id); }
+  void Post(void (*fn)(void*), void* context) noexcept override {
+    if (tail_ - head_ == ring_.size()) {
+      ++dropped;
+      return;
+    }
+    ring_[tail_ % ring_.size()] = {fn, context};
+    ++tail_;
+  }
+  int Run() override { return sim_.Run(); }
+  void Quit(int exitCode) override { sim_.Quit(exitCode); }
+
+  std::size_t waiting() const { return tail_ - head_; }
+  std::size_t dropped = 0;
+
+ private:
+  platform::sim::SimPlatform& sim_;
+  std::array<std::pair<void (*)(void*), void*>, 256> ring_{};
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+}  // namespace velkhorn::input::testing
