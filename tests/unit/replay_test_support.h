@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the replay tests: analysing bytes built by the test writer.
+#include "replay/replay_reader.h"
+#include "unit/replay_writer.h"
+
+namespace velkhorn::replaytest {
+
+inline replay::ReplayAnalysis AnalyseBytes(const Bytes& file, std::vector<std::string>* messages = nullptr,
+                                           int* pumps = nullptr) {
+  replay::MemoryByteSource source(file);
+  replay::AnalysisCallbacks callbacks;
+  callbacks.showMessage = [messages](const std::string& text) {
+    if (messages) messages->push_back(text);
+  };
+  callbacks.pumpEvents = [pumps] {
+    if (pumps) ++*pumps;
+  };
+  return replay::AnalyseReplayData(source, callbacks);
+}
+
+// A small game: Host (id 1) and Guest (id 2) in slots 0 and 1, one open slot.
+inline GameSpec TwoPlayerGame(int version = 26) {
+  GameSpec game;
+  game.version = version;
+  game.host = {1, "Host"};
+  game.others = {{2, "Guest"}};
+  game.slots = {Human(1, 0, 0), Human(2, 1, 1), OpenSlot()};
+  return game;
+}
+
+inline Bytes GameStart(const GameSpec& game) {
+  Bytes stream = GameDescription(game);
+  Append(stream, StartRecords());
+  return stream;
+}
+
+}  // namespace velkhorn::replaytest

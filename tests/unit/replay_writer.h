@@ -1,0 +1,278 @@
+#pragma once
+// Builds small replay files in memory for the tests: the header, blocks compressed with zlib, and the
+// records of the decompressed stream.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkhorn::replaytest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Put8(Bytes& out, unsigned value) { out.push_back(static_cast<std::uint8_t>(value)); }
+inline void Put16(Bytes& out, unsigned value) {
+  Put8(out, value & 0xFF);
+  Put8(out, (value >> 8) & 0xFF);
+}
+inline void Put32(Bytes& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+inline void PutText(Bytes& out, std::string_view text, bool terminate = true) {
+  out.insert(out.end(), text.begin(), text.end());
+  if (terminate) Put8(out, 0);
+}
+inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+// The game's encoding of the settings string: groups of a mask byte and up to seven bytes; a byte whose
+// mask bit is clear is stored one higher, so that the result holds no zero byte.
+inline Bytes EncodeSettingsString(const Bytes& decoded) {
+  Bytes out;
+  for (std::size_t start = 0; start < decoded.size(); start += 7) {
+    std::size_t count = decoded.size() - start < 7 ? decoded.size() - start : 7;
+    std::uint8_t mask = 1;
+    Bytes group;
+    for (std::size_t k = 0; k < count; ++k) {
+      std::uint8_t b = decoded[start + k];
+      if (b % 2 == 0) {
+        group.push_back(static_cast<std::uint8_t>(b + 1));
+      } else {
+        mask |= static_cast<std::uint8_t>(1u << (k + 1));
+        group.push_back(b);
+      }
+    }
+    out.push_back(mask);
+    Append(out, group);
+  }
+  return out;
+}
+
+struct PlayerSpec {
+  std::uint8_t id;
+  std::string name;
+};
+
+struct SlotSpec {
+  std::uint8_t playerId = 0;
+  std::uint8_t status = 2;
+  std::uint8_t team = 0;
+  std::uint8_t colour = 0;
+  std::uint8_t race = 1;
+  std::uint8_t difficulty = 1;
+  std::uint8_t handicap = 100;
+};
+
+inline SlotSpec Human(std::uint8_t id, std::uint8_t team, std::uint8_t colour, std::uint8_t race = 65) {
+  return SlotSpec{id, 2, team, colour, race, 1, 100};
+}
+inline SlotSpec Computer(std::uint8_t team, std::uint8_t colour, std::uint8_t difficulty, std::uint8_t race = 66) {
+  return SlotSpec{0, 2, team, colour, race, difficulty, 100};
+}
+inline SlotSpec OpenSlot() { return SlotSpec{0, 0, 0, 0, 0, 0, 100}; }
+inline SlotSpec ClosedSlot() { return SlotSpec{0, 1, 0, 0, 0, 0, 100}; }
+
+struct GameSpec {
+  int version = 26;
+  PlayerSpec host{1, "Host"};
+  std::string gameName = "Test Game";
+  Bytes settings{2, 0x48, 1, 0};  // fast, default visibility, teams together, fixed teams
+  std::string mapPath = "Maps\\FrozenThrone\\(2)EchoIsles.w3x";
+  std::string creator = "Host";
+  std::uint8_t gameType = 9;
+  std::vector<PlayerSpec> others;
+  std::vector<SlotSpec> slots;
+};
+
+// The game description at the start of the stream, through the game-start record's six closing bytes.
+inline Bytes GameDescription(const GameSpec& game) {
+  Bytes out;
+  Put32(out, 0x110);
+  Put8(out, 0x00);
+  Put8(out, game.host.id);
+  PutText(out, game.host.name);
+  Put8(out, 1);  // extra data: one byte
+  Put8(out, 0);
+  PutText(out, game.gameName);
+  Put8(out, 0);
+  Bytes decoded = game.settings;
+  decoded.resize(4);
+  for (int i = 0; i < 9; ++i) Put8(decoded, 0x11);  // filler, map size, checksum
+  PutText(decoded, game.mapPath);
+  PutText(decoded, game.creator);
+  Put8(decoded, 0);
+  Append(out, EncodeSettingsString(decoded));
+  Put8(out, 0);
+  Put32(out, static_cast<std::uint32_t>(game.slots.size()));
+  Put32(out, game.gameType);
+  Put32(out, 0x18F);
+  for (const PlayerSpec& player : game.others) {
+    Put8(out, 0x16);
+    Put8(out, player.id);
+    PutText(out, player.name);
+    Put8(out, 1);
+    Put8(out, 0);
+    Put32(out, 0);
+  }
+  const int slotSize = game.version < 3 ? 7 : game.version < 7 ? 8 : 9;
+  Put8(out, 0x19);
+  Put16(out, static_cast<unsigned>(1 + game.slots.size() * slotSize + 6));
+  Put8(out, static_cast<unsigned>(game.slots.size()));
+  for (const SlotSpec& slot : game.slots) {
+    Put8(out, slot.playerId);
+    Put8(out, 100);
+    Put8(out, slot.status);
+    Put8(out, slot.playerId == 0 && slot.status == 2 ? 1 : 0);
+    Put8(out, slot.team);
+    Put8(out, slot.colour);
+    Put8(out, slot.race);
+    if (slotSize > 7) Put8(out, slot.difficulty);
+    if (slotSize > 8) Put8(out, slot.handicap);
+  }
+  Put32(out, 0x12345678);
+  Put8(out, 0);
+  Put8(out, static_cast<unsigned>(game.slots.size()));
+  return out;
+}
+
+struct CommandBlock {
+  std::uint8_t player;
+  Bytes actions;
+};
+
+inline Bytes TimeSlot(unsigned incrementMs, const std::vector<CommandBlock>& blocks = {}, std::uint8_t id = 0x1F) {
+  Bytes data;
+  for (const CommandBlock& block : blocks) {
+    Put8(data, block.player);
+    Put16(data, static_cast<unsigned>(block.actions.size()));
+    Append(data, block.actions);
+  }
+  Bytes out;
+  Put8(out, id);
+  Put16(out, static_cast<unsigned>(2 + data.size()));
+  Put16(out, incrementMs);
+  Append(out, data);
+  return out;
+}
+
+// flags 0x10: a message of the loading screen; 0x20: a message in the game with a mode.
+inline Bytes Chat(std::uint8_t sender, std::string_view text, std::uint8_t flags = 0x20, std::uint32_t mode = 0) {
+  Bytes body;
+  Put8(body, flags);
+  if (flags == 0x20) Put32(body, mode);
+  PutText(body, text);
+  Bytes out;
+  Put8(out, 0x20);
+  Put8(out, sender);
+  Put16(out, static_cast<unsigned>(body.size()));
+  Append(out, body);
+  return out;
+}
+
+inline Bytes Leave(std::uint8_t player) {
+  Bytes out;
+  Put8(out, 0x17);
+  Put32(out, 1);
+  Put8(out, player);
+  Put32(out, 8);
+  Put32(out, 1);
+  return out;
+}
+
+inline Bytes StartRecords() {
+  Bytes out;
+  for (std::uint8_t id : {0x1A, 0x1B, 0x1C}) {
+    Put8(out, id);
+    Put32(out, 1);
+  }
+  return out;
+}
+
+inline Bytes Checksum() { return Bytes{0x22, 4, 1, 2, 3, 4}; }
+
+struct HeaderSpec {
+  int layout = 1;                 // 0: the first games' 0x40-byte header
+  std::uint32_t version = 26;
+  std::uint16_t build = 6059;
+  std::uint16_t flags = 0x8000;
+  std::uint32_t lengthMs = 60000;
+  std::int32_t blockCount = -1;   // -1: the number of blocks given
+};
+
+struct BlockSpec {
+  Bytes content;                  // the inflated bytes
+  std::int32_t declaredSize = -1; // -1: the content's size
+  bool corrupt = false;           // store bytes that do not inflate
+};
+
+inline Bytes Compress(const Bytes& content) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, content.data(), static_cast<uLong>(content.size()), 6) != Z_OK) {
+    throw std::runtime_error("compress2 failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+inline Bytes BuildReplay(const HeaderSpec& header, const std::vector<BlockSpec>& blocks) {
+  const std::uint32_t headerSize = header.layout == 0 ? 0x40 : 0x44;
+  Bytes out;
+  PutText(out, "Warcraft III recorded game\x1A", true);
+  Put32(out, headerSize);
+  Put32(out, 0);  // compressed size, filled in below
+  Put32(out, header.layout == 0 ? 0 : 1);
+  Put32(out, 0);  // decompressed size
+  Put32(out, header.blockCount >= 0 ? static_cast<std::uint32_t>(header.blockCount)
+                                    : static_cast<std::uint32_t>(blocks.size()));
+  if (header.layout == 0) {
+    Put16(out, 0);
+    Put16(out, header.version);
+    Put16(out, header.build);
+    Put16(out, header.flags);
+    Put32(out, header.lengthMs);
+    Put32(out, 0);
+  } else {
+    PutText(out, "PX3W", false);
+    Put32(out, header.version);
+    Put16(out, header.build);
+    Put16(out, header.flags);
+    Put32(out, header.lengthMs);
+    Put32(out, 0);
+  }
+  for (const BlockSpec& block : blocks) {
+    Bytes data = Compress(block.content);
+    if (block.corrupt) {
+      for (std::size_t i = 2; i < data.size(); ++i) data[i] = 0xFF;  // a reserved block type
+    }
+    Put16(out, static_cast<unsigned>(data.size()));
+    Put16(out, static_cast<unsigned>(block.declaredSize >= 0 ? block.declaredSize : block.content.size()));
+    Put32(out, 0);
+    Append(out, data);
+  }
+  std::uint32_t total = static_cast<std::uint32_t>(out.size());
+  out[0x20] = total & 0xFF;
+  out[0x21] = (total >> 8) & 0xFF;
+  out[0x22] = (total >> 16) & 0xFF;
+  out[0x23] = (total >> 24) & 0xFF;
+  return out;
+}
+
+// A stream cut into blocks of `blockSize` bytes, the last one filled with zeros, as the game writes them.
+inline std::vector<BlockSpec> SplitIntoBlocks(const Bytes& stream, std::size_t blockSize) {
+  std::vector<BlockSpec> blocks;
+  for (std::size_t start = 0; start < stream.size(); start += blockSize) {
+    BlockSpec block;
+    block.content.assign(stream.begin() + static_cast<std::ptrdiff_t>(start),
+                         stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), start + blockSize)));
+    block.content.resize(blockSize, 0);
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+}  // namespace velkhorn::replaytest
