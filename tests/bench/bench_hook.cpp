@@ -1,0 +1,177 @@
+// The keyboard hook's decision for one key event, with a key scheme of 20 entries, against a hook that
+// passes everything (the cost of the call alone). Printed at the end: each case as a ratio to that
+// baseline, and its time per event against the budget of 1 µs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "../unit/input_quiet_loop.h"
+#include "input/key_engine.h"
+#include "ui/controls.h"
+
+namespace velkhorn::input::testing {
+namespace {
+
+using platform::HookResult;
+using platform::KeyEvent;
+
+struct AllOn final : FeatureSwitches {
+  bool IsOn(int) const override { return true; }
+  void Toggle(int) override {}
+};
+
+struct Lists final : MainWindowLink {
+  ui::ListBox keys{"SettingList(2)", nullptr};
+  ui::ListBox chat{"SettingList(4)", nullptr};
+  const ui::ListBox& KeySchemeList() const override { return keys; }
+  const ui::ListBox& ChatSchemeList() const override { return chat; }
+  std::string AltZText() const override { return "alert"; }
+  void ShowGameRunning(bool) override {}
+  void ResetWindowModeMarks() override {}
+  std::string GameDirectory() const override { return {}; }
+  void StoreLearnedGameDirectory(const std::string&) override {}
+};
+
+struct PassAll final : platform::KeyboardHookSink {
+  HookResult OnKeyboardEvent(const KeyEvent& e) noexcept override {
+    return e.vkCode == 0xFFFF ? HookResult::Swallow : HookResult::Pass;
+  }
+};
+
+// A running game with a 20-entry scheme: triggers A ... S and, last, the forbid entry on T.
+struct Setup {
+  platform::sim::SimPlatform sim;
+  QuietPostLoop loop{sim};
+  GameSession session;
+  AllOn switches;
+  Lists lists;
+  KeyEngine engine{EngineDevices(sim, sim, sim, sim, loop), session, switches, lists};
+
+  Setup() {
+    session.GameOn = 1;
+    session.War3SoftRun = "Warcraft III";
+    lists.keys.AddItem("新建快捷键");
+    for (char t = 'A'; t <= 'S'; ++t) lists.keys.AddItem(std::string(1, t) + "    ＝Ski_1＋20ms ＋MousL＋Num_1＋Num_2");
+    lists.keys.AddItem("T    ＝禁止");
+  }
+};
+
+KeyEvent Event(std::uint32_t vk, bool release) {
+  KeyEvent e;
+  e.vkCode = vk;
+  e.flags = release ? platform::kKeyFlagUp : 0;
+  return e;
+}
+
+void BM_Baseline_PassingHook(benchmark::State& state) {
+  PassAll pass;
+  platform::KeyboardHookSink* sink = &pass;
+  const KeyEvent e = Event('Z', false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+  }
+}
+
+// A key without an entry: the whole scheme is searched and the key passes.
+void BM_Press_NoEntry(benchmark::State& state) {
+  Setup s;
+  platform::KeyboardHookSink* sink = &s.engine;
+  const KeyEvent e = Event('Z', false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+  }
+}
+
+// The release of the last entry's trigger: the whole scheme is searched and the key is swallowed.
+void BM_Release_LastEntry(benchmark::State& state) {
+  Setup s;
+  platform::KeyboardHookSink* sink = &s.engine;
+  const KeyEvent e = Event('T', true);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+  }
+}
+
+// The press of the last entry's trigger: searched, swallowed and its play queued. The queue is emptied
+// every 16 events with the clock stopped.
+void BM_Press_LastEntryQueued(benchmark::State& state) {
+  Setup s;
+  platform::KeyboardHookSink* sink = &s.engine;
+  const KeyEvent e = Event('T', false);
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+    if (++n == 16) {
+      state.PauseTiming();
+      s.loop.PumpPending();
+      n = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
+// A hotkey outside the scheme search: the Windows key, blocked.
+void BM_Press_WindowsKey(benchmark::State& state) {
+  Setup s;
+  platform::KeyboardHookSink* sink = &s.engine;
+  const KeyEvent e = Event(91, false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+  }
+}
+
+BENCHMARK(BM_Baseline_PassingHook);
+BENCHMARK(BM_Press_NoEntry);
+BENCHMARK(BM_Release_LastEntry);
+BENCHMARK(BM_Press_LastEntryQueued);
+BENCHMARK(BM_Press_WindowsKey);
+
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime() * TimeUnitFactor(run.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  static double TimeUnitFactor(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond: return 1;
+      case benchmark::kMicrosecond: return 1e3;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kSecond: return 1e9;
+    }
+    return 1;
+  }
+  std::map<std::string, double> nanoseconds;
+};
+
+}  // namespace
+}  // namespace velkhorn::input::testing
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  velkhorn::input::testing::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto& ns = reporter.nanoseconds;
+  auto base = ns.find("BM_Baseline_PassingHook");
+  if (base == ns.end() || base->second <= 0) return 0;
+  std::printf("\nKeyboard hook decision, 20-entry scheme (budget 1000 ns per event):\n");
+  for (const auto& [name, time] : ns) {
+    if (name == base->first) continue;
+    std::printf("  %-28s %8.1f ns  %6.1fx baseline  %s\n", name.c_str(), time, time / base->second,
+                time < 1000.0 ? "within budget" : "OVER BUDGET");
+  }
+  return 0;
+}
