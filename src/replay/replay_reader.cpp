@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -24,7 +25,14 @@ std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(
 // One inflater for all blocks of an analysis.
 class BlockInflater {
  public:
-  BlockInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  BlockInflater() {
+    // zlib's state goes through the C++ allocator, so that it is counted with the rest of the analysis.
+    stream_.zalloc = [](voidpf, uInt items, uInt size) -> voidpf {
+      return ::operator new(std::size_t{items} * size, std::nothrow);
+    };
+    stream_.zfree = [](voidpf, voidpf address) { ::operator delete(address); };
+    ready_ = inflateInit(&stream_) == Z_OK;
+  }
   ~BlockInflater() {
     if (ready_) inflateEnd(&stream_);
   }
@@ -164,14 +172,15 @@ ReplayAnalysis AnalyseReplayData(ByteSource& source, const AnalysisCallbacks& ca
     }
     if (*got < n) break;  // the file ends inside the block
 
-    work.resize(carry + m);
+    // The buffer only grows; the inflater writes (or zero-fills) every byte of the block's part.
+    if (work.size() < carry + m) work.resize(carry + m);
     const std::size_t length = carry + inflater.Inflate(compressed.data(), n, work.data() + carry, m);
-    work.resize(length);
+    const std::span<std::uint8_t> buffer(work.data(), length);
     analysis.blocksRead = block;
 
     std::size_t position = 0;
     if (block == 1) {
-      FirstBlockResult first = DecodeFirstBlock(work, analysis.tables);
+      FirstBlockResult first = DecodeFirstBlock(buffer, analysis.tables);
       if (!first.gameStartFound) {
         analysis.gameStartFound = false;
         return analysis;
@@ -180,17 +189,17 @@ ReplayAnalysis AnalyseReplayData(ByteSource& source, const AnalysisCallbacks& ca
       position = first.position;
     }
 
-    ScanResult scan = ScanRecords(work, position, analysis.tables, analysis.stream);
+    ScanResult scan = ScanRecords(buffer, position, analysis.tables, analysis.stream);
     if (scan.unknownId) {
       analysis.stoppedAtUnknownId = true;
-      analysis.diagnostic = std::to_string(work.empty() ? 0 : int{work[0]}) + "|" + std::to_string(int{scan.id}) +
+      analysis.diagnostic = std::to_string(buffer.empty() ? 0 : int{buffer[0]}) + "|" + std::to_string(int{scan.id}) +
                             "|" + std::to_string(scan.position) + "|" + std::to_string(block);
       if (callbacks.showMessage) callbacks.showMessage(analysis.diagnostic);
       break;
     }
 
     // What the scan left is carried over; a zero first byte is filler and is dropped.
-    if (scan.position < length && work[scan.position] != 0) {
+    if (scan.position < length && buffer[scan.position] != 0) {
       carry = length - scan.position;
       std::memmove(work.data(), work.data() + scan.position, carry);
     } else {

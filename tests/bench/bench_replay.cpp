@@ -1,0 +1,212 @@
+// Speed and memory of the replay analysis over the shared replay corpus.
+//
+// The baseline reads and inflates exactly the blocks the analysis reads, with zlib, in the same process; the
+// analysis is the whole thing the replay tab runs (header, blocks, game description, records, page). The
+// ratio of the two is printed at the end, with the peak heap use of the largest replay's analysis.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "replay/replay_reader.h"
+
+namespace fs = std::filesystem;
+using namespace velkhorn::replay;
+
+// ---- heap accounting ----
+namespace {
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
+std::atomic<bool> gCounting{false};
+
+void* Allocate(std::size_t size) {
+  void* p = std::malloc(size + 16);
+  if (p == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = size;
+  if (gCounting.load(std::memory_order_relaxed)) {
+    std::size_t live = gLive.fetch_add(size) + size;
+    std::size_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+  }
+  return static_cast<char*>(p) + 16;
+}
+void Release(void* p) {
+  if (p == nullptr) return;
+  void* base = static_cast<char*>(p) - 16;
+  std::size_t size = *static_cast<std::size_t*>(base);
+  if (gCounting.load(std::memory_order_relaxed)) gLive.fetch_sub(std::min(size, gLive.load()));
+  std::free(base);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+const fs::path kCorpus = PathFromUtf8(VELKHORN_REPLAY_CORPUS);
+
+struct CorpusFile {
+  std::string path;
+  std::uintmax_t size = 0;
+  int blocks = 0;  // how many blocks the analysis reads
+};
+
+std::vector<CorpusFile>& Corpus() {
+  static std::vector<CorpusFile> files = [] {
+    std::vector<CorpusFile> out;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(kCorpus, error), end; !error && it != end; it.increment(error)) {
+      if (!it->is_regular_file() || it->path().extension() != ".w3g") continue;
+      CorpusFile file;
+      file.path = PathToUtf8(it->path());
+      file.size = it->file_size();
+      auto source = FileByteSource::Open(it->path());
+      if (source) file.blocks = AnalyseReplayData(*source, AnalysisCallbacks{}).blocksRead;
+      out.push_back(file);
+    }
+    std::sort(out.begin(), out.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.path < b.path; });
+    return out;
+  }();
+  return files;
+}
+
+// Reads and inflates the first `blocks` blocks of a replay the way the analysis walks them.
+std::size_t InflateOnly(const CorpusFile& file, std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& out) {
+  auto source = FileByteSource::Open(PathFromUtf8(file.path));
+  if (!source) return 0;
+  auto header = ReadReplayHeader(*source);
+  if (!header) return 0;
+  z_stream stream{};
+  inflateInit(&stream);
+  std::size_t total = 0;
+  std::uint64_t offset = header->firstBlockOffset;
+  for (int block = 1; block <= file.blocks; ++block) {
+    std::uint8_t head[4];
+    if (source->ReadAt(offset, head, 4).value_or(0) < 4) break;
+    std::size_t n = head[0] | (head[1] << 8);
+    std::size_t m = head[2] | (head[3] << 8);
+    compressed.resize(n);
+    if (source->ReadAt(offset + 8, compressed.data(), n).value_or(0) < n) break;
+    out.resize(m);
+    inflateReset(&stream);
+    stream.next_in = compressed.data();
+    stream.avail_in = static_cast<uInt>(n);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(m);
+    inflate(&stream, Z_FINISH);
+    total += m - stream.avail_out;
+    offset += 8 + n;
+  }
+  inflateEnd(&stream);
+  return total;
+}
+
+void BM_InflateOnly(benchmark::State& state) {
+  std::vector<std::uint8_t> compressed, out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const CorpusFile& file : Corpus()) bytes += InflateOnly(file, compressed, out);
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_AnalyseReplay(benchmark::State& state) {
+  const std::string folder = PathToUtf8(kCorpus);
+  std::size_t pages = 0;
+  int pumps = 0;
+  AnalysisCallbacks callbacks;
+  callbacks.pumpEvents = [&pumps] { ++pumps; };
+  for (auto _ : state) {
+    for (const CorpusFile& file : Corpus()) pages += AnalyseReplay(file.path, folder, callbacks).size();
+  }
+  benchmark::DoNotOptimize(pages);
+  state.counters["pumps"] = pumps;
+}
+
+BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_AnalyseReplay)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+
+// Keeps the median real time of each benchmark.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+  std::map<std::string, double> cpuMedians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (Corpus().empty()) {
+    std::printf("replay corpus not found at %s: nothing to measure\n", VELKHORN_REPLAY_CORPUS);
+    return 0;
+  }
+  std::uintmax_t corpusBytes = 0;
+  for (const CorpusFile& file : Corpus()) corpusBytes += file.size;
+  std::printf("corpus: %zu replays, %.1f MB\n", Corpus().size(), static_cast<double>(corpusBytes) / 1e6);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double inflate = reporter.medians["BM_InflateOnly"];
+  double analyse = reporter.medians["BM_AnalyseReplay"];
+  if (inflate > 0 && analyse > 0) {
+    std::printf("analysis / inflate-only, median real time: %.3f (limit 1.3)\n", analyse / inflate);
+    std::printf("analysis / inflate-only, median CPU time:  %.3f (limit 1.3)\n",
+                reporter.cpuMedians["BM_AnalyseReplay"] / reporter.cpuMedians["BM_InflateOnly"]);
+  }
+
+  // Peak heap of the largest replay's analysis, page included, against the page's own size.
+  const CorpusFile& largest =
+      *std::max_element(Corpus().begin(), Corpus().end(), [](const CorpusFile& a, const CorpusFile& b) {
+        return a.size < b.size;
+      });
+  const CorpusFile* largestClassic = nullptr;
+  for (const CorpusFile& file : Corpus()) {
+    if (file.blocks > 1 && (largestClassic == nullptr || file.size > largestClassic->size)) largestClassic = &file;
+  }
+  for (const CorpusFile* file : {&largest, largestClassic}) {
+    if (file == nullptr) continue;
+    gLive = 0;
+    gPeak = 0;
+    gCounting = true;
+    std::string page = AnalyseReplay(file->path, PathToUtf8(kCorpus), AnalysisCallbacks{});
+    gCounting = false;
+    std::printf("%s (%.2f MB, %d blocks): peak heap %.1f KB, page %.1f KB, beyond the page %.1f KB\n",
+                file->path.c_str(), static_cast<double>(file->size) / 1e6, file->blocks,
+                static_cast<double>(gPeak.load()) / 1024, static_cast<double>(page.size()) / 1024,
+                (static_cast<double>(gPeak.load()) - static_cast<double>(page.size())) / 1024);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
