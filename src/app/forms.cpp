@@ -85,9 +85,18 @@ Form2::Form2(Application& app) : app_(app) {
     frame.SetVisible(false);
     WebBrowserSetting[static_cast<std::size_t>(i)] = &frame;
   }
+  BuildSettingsPage();
+  BuildSchemePages();
   Label18 = &window.Add<ui::Label>("Label18");
-  Label18->SetBounds(Rect{57, 150, 57 + 614, 168});
-  Label18->SetVisible(false);
+  strip_ = std::make_unique<settings::MessageStrip>(*Label18);
+
+  auto& p = app_.platform();
+  store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
+  std::array<ui::CheckBox*, 16> boxes = DefaultCheck;
+  switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, boxes, *AltG_Text);
+  switches_->Attach({}, [this] { ShowMessage(std::string(settings::SaveMessage(false))); });
+  engine_ = std::make_unique<input::KeyEngine>(p, session_, static_cast<input::FeatureSwitches&>(*this),
+                                               static_cast<input::MainWindowLink&>(*this));
 
   Picture5->onClick = [this] { Minimise(); };
   Picture6->onClick = [this] { app_.form3().UnloadSoft(); };
@@ -113,6 +122,8 @@ void Form2::PlaceTabs() {
   }
 }
 
+Form2::~Form2() = default;
+
 void Form2::Load() {
   if (loaded_) return;
   loaded_ = true;
@@ -120,15 +131,24 @@ void Form2::Load() {
   p.ui.Realize(window);
   Form2Show = true;
   LoginCheck = 0;
-  WarcraftIII_RUN = false;
+  session_.WarcraftIII_RUN = false;
+  stripTimer_ = p.loop.StartTimer(settings::MessageStrip::kTickMs, [this] { strip_->Tick(); });
   CheckLabel_Click(1);
   UserLogin = 0;
+  engine_->LoadMouseHook();
+  store_->LoadLastName();
+  switches_->LoadStartup();
   window.Show();
 }
 
 void Form2::Unload() {
   if (!loaded_) return;
   loaded_ = false;
+  // The hooks go with the window: nothing may call into it once it is gone.
+  engine_->UnLoadKeyHook();
+  engine_->UnLoadMouseHook();
+  app_.platform().loop.StopTimer(stripTimer_);
+  stripTimer_ = 0;
   window.Hide();
   app_.platform().ui.Destroy(window);
 }
@@ -148,7 +168,7 @@ void Form2::CheckLabel_Click(int index) {
       case 1:
         // The settings' first load also brings up the tray window and its icon.
         if (!app_.form3().loaded()) app_.form3().Load();
-        if (loadSetting) loadSetting(1);
+        LoadSetting(1);
         break;
       case 2:
         if (openKeyPage) openKeyPage();
@@ -157,7 +177,7 @@ void Form2::CheckLabel_Click(int index) {
         if (openChatPage) openChatPage();
         break;
       case 4: {
-        std::string dir = gameDirectory ? gameDirectory() : std::string();
+        std::string dir = Setting[1]->text();
         std::error_code ec;
         bool hasGame = !dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "war3.exe", ec);
         if (!hasGame) {
@@ -257,6 +277,38 @@ void Form3::Unload() {
   app_.platform().ui.Destroy(window);
 }
 
+void Form3::UpdateClick(const settings::SettingsPageValues& page) {
+  ui::MenuItem* versions = MainMenu.Find("MSBB");
+  ui::MenuItem* platforms = MainMenu.Find("YXPT");
+  // Entry 1 of each submenu keeps what it had; 2 ... 5 show only for filled slots.
+  for (int i = 2; i <= 5; ++i) {
+    for (auto* item : {MainMenu.Find("MSBBQH(" + std::to_string(i) + ")"), MainMenu.Find("YXPTQD(" + std::to_string(i) + ")")}) {
+      item->visible = false;
+      item->enabled = false;
+    }
+  }
+  for (int i = 1; i <= 5; ++i) {
+    const auto& versionName = page.setting[static_cast<std::size_t>(i + 1)];
+    const auto& versionFolder = page.setting[static_cast<std::size_t>(i + 6)];
+    if (!versionName.empty() && !versionFolder.empty()) {
+      ui::MenuItem* item = MainMenu.Find("MSBBQH(" + std::to_string(i) + ")");
+      item->visible = item->enabled = true;
+      item->caption = "切换为 " + versionName;
+      MainMenu.Find("NOMSBB")->visible = false;
+      versions->visible = true;
+    }
+    const auto& platformName = page.setting[static_cast<std::size_t>(i + 11)];
+    const auto& platformProgram = page.setting[static_cast<std::size_t>(i + 16)];
+    if (!platformName.empty() && !platformProgram.empty()) {
+      ui::MenuItem* item = MainMenu.Find("YXPTQD(" + std::to_string(i) + ")");
+      item->visible = item->enabled = true;
+      item->caption = "启动 " + platformName;
+      MainMenu.Find("NOYXPT")->visible = false;
+      platforms->visible = true;
+    }
+  }
+}
+
 void Form3::ShowMainWindowIfHidden() {
   Form2& main = app_.form2();
   if (!main.Form2Show) main.ShowNormal();
@@ -300,11 +352,23 @@ Application::Application(platform::Platform platform)
 
 Application::~Application() = default;
 
-bool Application::Start() {
+bool Application::Start(const std::vector<std::string>& arguments) {
   shell::StartupResult result = shell::RunStartup(platform_.processes, platform_.dialogs);
   syspath_ = result.syspath;
   if (!result.proceed) return false;
   form2_->Load();
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if ((option == "--scheme" || option == "--chat") && hasValue) {
+      const std::string& name = arguments[++i];
+      if (option == "--scheme") form2_->LoadKeySchemeByName(name);
+      else form2_->LoadChatSchemeByName(name);
+    } else {
+      platform_.dialogs.ShowMessage("无法识别的启动参数：" + option + "\n可用：--scheme 方案名  --chat 方案名",
+                                    shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
+    }
+  }
   return true;
 }
 

@@ -5,8 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "input/key_engine.h"
 #include "platform/platform.h"
+#include "settings/feature_switches.h"
+#include "settings/message_strip.h"
+#include "settings/profile.h"
+#include "settings/settings_store.h"
 #include "ui/controls.h"
 
 namespace velkhorn::app {
@@ -16,7 +22,7 @@ class Application;
 inline constexpr std::string_view kProgramTitle = "Velkhorn";
 
 // The main window: tab captions on the left, one page area, its own title strip.
-class Form2 {
+class Form2 final : private input::FeatureSwitches, private input::MainWindowLink {
  public:
   static constexpr int kWidth = 680;
   static constexpr int kHeight = 550;
@@ -24,6 +30,7 @@ class Form2 {
   static constexpr int kTabCount = 7;
 
   explicit Form2(Application& app);
+  ~Form2();
   void Load();
   void Unload();
 
@@ -44,26 +51,72 @@ class Form2 {
   ui::Picture* Picture6 = nullptr;  // close
   ui::Label* Label18 = nullptr;     // message strip
 
+  // The settings page (SetFrame(0)).
+  std::array<ui::CheckBox*, 16> DefaultCheck{};  // 1 ... 15
+  ui::TextBox* AltG_Text = nullptr;
+  std::array<ui::TextBox*, 25> Setting{};       // 1 ... 24
+  std::array<ui::Button*, 12> PictureFile{};    // 1 ... 11: browse
+  std::array<ui::Button*, 5> DefaultSet{};      // 1 ... 4: "存"
+  ui::CheckBox* CheckAuto = nullptr;
+  std::array<ui::Label*, 9> Label{};            // link labels; 0 "当前：未启动→", 7 screen mode, 8 window modes
+  std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
+  // The scheme lists: 1 key scheme names, 2 the active key scheme, 3 chat scheme names, 4 the active chat scheme.
+  std::array<ui::ListBox*, 5> SettingList{};
+
+  // Fills the settings page from the store; mode > 0 also rebuilds the tray's version and platform menus.
+  void LoadSetting(int mode);
+  // Shows a message in the strip that slides down from the window's top edge.
+  void ShowMessage(std::string text) { strip_->Show(std::move(text)); }
+  // Loads a scheme file into the active key or chat list, as a double-click on its name does. False,
+  // with the user told why, when there is no such scheme.
+  bool LoadKeySchemeByName(const std::string& name);
+  bool LoadChatSchemeByName(const std::string& name);
+
+  input::KeyEngine& engine() { return *engine_; }
+  input::GameSession& session() { return session_; }
+  settings::SettingsStore& store() { return *store_; }
+  settings::MessageStrip& strip() { return *strip_; }
+  settings::FeatureSwitchPanel& switches() { return *switches_; }
+
   bool Form2Show = false;
   int LoginCheck = 0;
   int UserLogin = 0;
-  bool WarcraftIII_RUN = false;
-  std::string War3SoftRun;
-  std::string TextShowText;
-  int TextShowTime = 0;
 
-  // Extension points for the pages that arrive later: the settings load of tab 1, the key and chat
-  // pages of tabs 2 and 3, and the replay list of tab 4.
-  std::function<void(int mode)> loadSetting;
+  // What opening the key, chat and replay tabs does beyond showing their page.
   std::function<void()> openKeyPage;
   std::function<void()> openChatPage;
   std::function<void()> openReplayPage;
-  std::function<std::string()> gameDirectory;  // Setting(1)
 
  private:
+  void BuildSettingsPage();
+  void BuildSchemePages();
+  void SaveButton(int index);
+  void Browse(int index);
+  void FocusDefaults(int settingIndex);
+
+  // What the key engine reads and changes of this window.
+  bool IsOn(int n) const override;
+  void Toggle(int n) override;
+  const ui::ListBox& KeySchemeList() const override { return *SettingList[2]; }
+  const ui::ListBox& ChatSchemeList() const override { return *SettingList[4]; }
+  std::string AltZText() const override { return AltG_Text->text(); }
+  void ShowGameRunning(bool running) override;
+  void ResetWindowModeMarks() override;
+  std::string GameDirectory() const override;
+  void StoreLearnedGameDirectory(const std::string& directory) override;
+
   Application& app_;
   int currentTab_ = 0;
   bool loaded_ = false;
+  settings::SettingsPageValues page_;
+  std::unique_ptr<settings::SettingsStore> store_;
+  std::unique_ptr<settings::FeatureSwitchPanel> switches_;
+  std::unique_ptr<settings::MessageStrip> strip_;
+  input::GameSession session_;
+  std::unique_ptr<input::KeyEngine> engine_;
+  platform::TimerId stripTimer_ = 0;
+  settings::IniFile keyFile_;
+  settings::IniFile chatFile_;
 };
 
 // The hidden tray window: the notification-area icon and every pop-up menu.
@@ -79,9 +132,12 @@ class Form3 {
   // The exit sequence: asks, removes the icon, unloads every window and ends the program.
   void UnloadSoft();
   void ShowMainMenu();
+  // Shows the version and platform entries that the settings page's slots fill.
+  void UpdateClick(const settings::SettingsPageValues& page);
 
   ui::Window window{"Form3"};
   ui::MenuItem MainMenu;
+  std::string Form2Setting0;  // the game directory, without a trailing separator
 
  private:
   void BuildMenus();
@@ -95,8 +151,9 @@ class Application {
   explicit Application(platform::Platform platform);
   ~Application();
 
-  // Start-up: false when the program must end at once (another copy runs).
-  bool Start();
+  // Start-up: false when the program must end at once (another copy runs). Options: "--scheme NAME"
+  // and "--chat NAME" load that key or chat scheme as a double-click on its name does.
+  bool Start(const std::vector<std::string>& arguments = {});
   void Exit();
 
   platform::Platform& platform() { return platform_; }

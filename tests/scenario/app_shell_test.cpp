@@ -123,7 +123,7 @@ TEST(MainWindow, ReplayTabWithoutAGameDirectoryRedirectsToSettings) {
   const auto dir = std::filesystem::temp_directory_path() / "velkhorn-tab-test";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  f.gameDirectory = [&] { return dir.string(); };
+  f.Setting[1]->SetText(dir.string());
   int replayOpens = 0;
   f.openReplayPage = [&] { ++replayOpens; };
 
@@ -134,7 +134,10 @@ TEST(MainWindow, ReplayTabWithoutAGameDirectoryRedirectsToSettings) {
   EXPECT_EQ(s.sim.messages[0].text, "请先设置您的魔兽运行文件路径！");
   EXPECT_EQ(replayOpens, 0);
 
+  // Opening the settings tab reloaded the stored directory over the typed one: type it again.
+  EXPECT_NE(f.Setting[1]->text(), dir.string());
   std::ofstream(dir / "war3.exe") << "x";
+  f.Setting[1]->SetText(dir.string());
   f.CheckLabel[4]->UserClick();
   EXPECT_EQ(f.currentTab(), 4);
   EXPECT_TRUE(f.SetFrame[3]->IsShown());

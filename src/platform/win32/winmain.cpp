@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "app/forms.h"
 #include "platform/win32/win32_platform.h"
@@ -18,7 +22,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   {
     velkhorn::platform::win32::Win32Platform platform(instance);
     velkhorn::app::Application app(platform.platform());
-    if (app.Start()) {
+    std::vector<std::string> arguments;
+    int argc = 0;
+    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+      for (int i = 1; i < argc; ++i) arguments.push_back(velkhorn::platform::win32::Narrow(argv[i]));
+      LocalFree(argv);
+    }
+    if (app.Start(arguments)) {
       platform.SetDialogOwner(reinterpret_cast<HWND>(platform.uiHost().NativeId(app.form2().window)));
       exitCode = platform.Run();
     }

@@ -1,0 +1,323 @@
+// The main window's settings page, the active scheme lists, and what the key engine sees of the window.
+#include <filesystem>
+
+#include "app/forms.h"
+#include "input/entries.h"
+#include "settings/scheme_files.h"
+#include "shell/startup.h"
+
+namespace velkhorn::app {
+namespace {
+
+using platform::Rect;
+
+constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
+constexpr ui::Colour kNoteColour = ui::Colour::Rgb(220, 0, 0);
+
+// Page coordinates: the page area's top-left corner is (57, 169) of the window.
+Rect At(int x, int y, int w, int h) {
+  const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;
+  return Rect{left, top, left + w, top + h};
+}
+
+std::string Name(const char* base, int index) { return std::string(base) + "(" + std::to_string(index) + ")"; }
+
+}  // namespace
+
+void Form2::BuildSettingsPage() {
+  ui::Frame* page = SetFrame[0];
+  struct Box {
+    int index, x, y, w;
+  };
+  // Eight switches in three rows; the long cursor-lock caption takes a wide cell.
+  const Box switchBoxes[] = {{1, 6, 4, 150},  {2, 158, 4, 150}, {3, 310, 4, 140}, {4, 452, 4, 150},
+                             {5, 6, 26, 150}, {6, 158, 26, 150}, {7, 310, 26, 296}, {8, 6, 48, 150}};
+  for (const auto& b : switchBoxes) {
+    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", b.index), page);
+    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(b.index)]));
+    box.SetBounds(At(b.x, b.y, b.w, 20));
+    box.SetChecked(true);
+    box.SetColours({}, kPageColour);
+    DefaultCheck[static_cast<std::size_t>(b.index)] = &box;
+  }
+  // The map page's category filter and the replay page's archive switches share the switch panel.
+  for (int i = 9; i <= 13; ++i) {
+    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", i), SetFrame[4]);
+    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
+    box.SetBounds(At(6 + (i - 9) * 120, 4, 116, 20));
+    box.SetChecked(true);
+    box.SetColours({}, kPageColour);
+    DefaultCheck[static_cast<std::size_t>(i)] = &box;
+  }
+  for (int i = 14; i <= 15; ++i) {
+    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", i), SetFrame[3]);
+    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
+    box.SetBounds(At(6 + (i - 14) * 200, 318, 196, 20));
+    box.SetChecked(true);
+    box.SetColours({}, kPageColour);
+    DefaultCheck[static_cast<std::size_t>(i)] = &box;
+  }
+
+  // The game-state link and the window-mode link.
+  Label[0] = &window.Add<ui::Label>("Label(0)", page);
+  Label[0]->SetText("当前：未启动→");
+  Label[0]->link = true;
+  Label[0]->SetBounds(At(310, 50, 140, 18));
+  Label[0]->SetColours(kLinkColour, kPageColour);
+  Labels[0] = &window.Add<ui::Label>("Labels(0)", page);
+  Labels[0]->SetText("当前：运行中..");
+  Labels[0]->SetBounds(At(310, 50, 140, 18));
+  Labels[0]->SetColours(ui::Colour::Rgb(0, 128, 0), kPageColour);
+  Labels[0]->SetVisible(false);
+  Label[8] = &window.Add<ui::Label>("Label(8)", page);
+  Label[8]->SetText("窗口游戏模式设置→");
+  Label[8]->link = true;
+  Label[8]->SetBounds(At(452, 50, 150, 18));
+  Label[8]->SetColours(kLinkColour, kPageColour);
+
+  auto label = [&](const char* name, const char* text, Rect r) {
+    auto& l = window.Add<ui::Label>(name, page);
+    l.SetText(text);
+    l.SetBounds(r);
+    l.SetColours({}, kPageColour);
+    return &l;
+  };
+  auto textBox = [&](int index, Rect r, int maxLength) {
+    auto& t = window.Add<ui::TextBox>(Name("Setting", index), page);
+    t.SetBounds(r);
+    t.SetMaxLength(maxLength);
+    t.SetColours({}, kPageColour);
+    t.onFocus = [this, index] { FocusDefaults(index); };
+    Setting[static_cast<std::size_t>(index)] = &t;
+  };
+  auto browse = [&](int index, Rect r) {
+    auto& b = window.Add<ui::Button>(Name("PictureFile", index), page);
+    b.SetText("…");
+    b.SetTooltip("浏览");
+    b.SetBounds(r);
+    b.onClick = [this, index] { Browse(index); };
+    b.onFocus = [this, index] { FocusDefaults(index == 1 ? 1 : 0); };
+    PictureFile[static_cast<std::size_t>(index)] = &b;
+  };
+  auto save = [&](int index, Rect r) {
+    auto& b = window.Add<ui::Button>(Name("DefaultSet", index), page);
+    b.SetText("存");
+    b.SetBounds(r);
+    b.onClick = [this, index] { SaveButton(index); };
+    DefaultSet[static_cast<std::size_t>(index)] = &b;
+  };
+
+  label("LabelAltZ", "Alt+Z喊话：", At(6, 76, 78, 18));
+  AltG_Text = &window.Add<ui::TextBox>("AltG_Text", page);
+  AltG_Text->SetBounds(At(86, 74, 520, 20));
+  AltG_Text->SetMaxLength(settings::kAltZMaxLength);
+  AltG_Text->SetText(std::string(settings::kDefaultAltZLine));
+  AltG_Text->SetColours({}, kPageColour);
+
+  label("LabelDir", "魔兽路径：", At(6, 102, 78, 18));
+  textBox(1, At(86, 100, 438, 20), 0);
+  browse(1, At(528, 100, 36, 20));
+  save(1, At(568, 100, 38, 20));
+
+  label("LabelVersions", "魔兽版本切换（名称 / 版本文件夹）", At(6, 128, 290, 18));
+  label("LabelPlatforms", "启动游戏平台（名称 / 运行文件）", At(310, 128, 290, 18));
+  for (int i = 1; i <= 5; ++i) {
+    const int y = 148 + (i - 1) * 24;
+    textBox(i + 1, At(6, y, 62, 20), settings::kSlotNameMax);
+    textBox(i + 6, At(72, y, 190, 20), 0);
+    browse(i + 1, At(266, y, 28, 20));
+    textBox(i + 11, At(310, y, 62, 20), settings::kSlotNameMax);
+    textBox(i + 16, At(376, y, 190, 20), 0);
+    browse(i + 6, At(570, y, 28, 20));
+  }
+  save(3, At(256, 268, 38, 20));
+  save(4, At(560, 268, 38, 20));
+
+  Label[7] = &window.Add<ui::Label>("Label(7)", page);
+  Label[7]->SetText("设为当前屏幕分辨率：");
+  Label[7]->link = true;
+  Label[7]->SetBounds(At(6, 296, 200, 18));
+  Label[7]->SetColours(kLinkColour, kPageColour);
+  Label[7]->onClick = [this] {
+    Setting[22]->SetText(std::to_string(page_.screen.width));
+    Setting[23]->SetText(std::to_string(page_.screen.height));
+    Setting[24]->SetText(std::to_string(page_.screen.frequency));
+    Setting[22]->Focus();
+    FocusDefaults(22);
+  };
+  textBox(22, At(210, 294, 48, 20), 4);
+  textBox(23, At(262, 294, 48, 20), 4);
+  textBox(24, At(314, 294, 36, 20), 3);
+  save(2, At(354, 294, 38, 20));
+  CheckAuto = &window.Add<ui::CheckBox>("CheckAuto", page);
+  CheckAuto->SetText("开机自动运行");
+  CheckAuto->SetBounds(At(420, 294, 150, 20));
+  CheckAuto->SetColours({}, kPageColour);
+  CheckAuto->onClick = [this] {
+    if (!store_->SetAutostart(CheckAuto->checked())) ShowMessage(std::string(settings::SaveMessage(false)));
+  };
+
+  Labels[2] = &window.Add<ui::Label>("Labels(2)", page);
+  Labels[2]->SetText("说明：游戏平台中进行窗口化游戏\n需要在设置中加入运行参数：-window");
+  Labels[2]->SetBounds(At(6, 318, 600, 24));
+  Labels[2]->SetColours(kNoteColour, kPageColour);
+
+  // The design's initial texts, until the store fills them.
+  for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
+}
+
+void Form2::BuildSchemePages() {
+  // The lists that are the active schemes; the editors' other controls stand around them.
+  const char* tooltip = "[双击修改选中行，Delete删除选中行]";
+  auto list = [&](int index, ui::Frame* frame, Rect r) {
+    auto& l = window.Add<ui::ListBox>(Name("SettingList", index), frame);
+    l.SetBounds(r);
+    l.SetTooltip(tooltip);
+    l.SetColours({}, kPageColour);
+    SettingList[static_cast<std::size_t>(index)] = &l;
+  };
+  list(1, SetFrame[1], At(6, 4, 150, 330));
+  list(2, SetFrame[1], At(162, 4, 446, 250));
+  list(3, SetFrame[2], At(6, 4, 150, 330));
+  list(4, SetFrame[2], At(162, 4, 446, 250));
+}
+
+void Form2::FocusDefaults(int settingIndex) {
+  // Enter saves the row being edited: the directory, or the resolution.
+  DefaultSet[1]->SetDefault(settingIndex == 1);
+  DefaultSet[2]->SetDefault(settingIndex >= 22 && settingIndex <= 24);
+  DefaultSet[3]->SetDefault(false);
+  DefaultSet[4]->SetDefault(false);
+}
+
+void Form2::LoadSetting(int mode) {
+  page_ = settings::SettingsPageValues();
+  store_->LoadSettingsPage(page_, app_.platform().desktop.CurrentDisplayMode());
+  for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
+  CheckAuto->SetChecked(page_.autostart);
+  Label[7]->SetText(page_.screenLabel);
+  app_.form3().Form2Setting0 = page_.setting[1];
+  if (mode > 0) app_.form3().UpdateClick(page_);
+}
+
+void Form2::SaveButton(int index) {
+  for (int i = 1; i <= 24; ++i) page_.setting[static_cast<std::size_t>(i)] = Setting[static_cast<std::size_t>(i)]->text();
+  bool ok = true;
+  switch (index) {
+    case 1: {
+      // The installation search arrives with its own window; without it a No and a Yes both leave the
+      // directory as it was.
+      auto saved = store_->SaveInstallDir(Setting[1]->text(), app_.platform().dialogs, [] {});
+      Setting[1]->SetText(saved.dir);
+      app_.form3().Form2Setting0 = saved.dir;
+      ok = saved.ok;
+      break;
+    }
+    case 2:
+      ok = store_->SaveResolution(page_);
+      for (int i = 22; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
+      break;
+    case 3:
+    case 4:
+      ok = index == 3 ? store_->SaveVersionSlots(page_) : store_->SavePlatformSlots(page_);
+      for (int i = 2; i <= 21; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
+      app_.form3().UpdateClick(page_);
+      break;
+    default:
+      return;
+  }
+  ShowMessage(std::string(settings::SaveMessage(ok)));
+}
+
+void Form2::Browse(int index) {
+  auto& p = app_.platform();
+  if (index == 1 || (index >= 2 && index <= 6)) {
+    ui::TextBox* target = index == 1 ? Setting[1] : Setting[static_cast<std::size_t>(index + 5)];
+    const char* title = index == 1 ? "选择要魔兽争霸安装路径：" : "选择魔兽版本文件存放路径：";
+    auto chosen = p.dialogs.PickFolder(p.ui.NativeId(window), title);
+    std::error_code ec;
+    if (chosen && !chosen->empty() && std::filesystem::is_directory(std::filesystem::path(*chosen), ec)) {
+      target->SetText(*chosen);
+    }
+    return;
+  }
+  if (index >= 7 && index <= 11) {
+    ui::TextBox* target = Setting[static_cast<std::size_t>(index + 10)];
+    std::string start = target->text();
+    std::error_code ec;
+    if (start.empty() || !std::filesystem::exists(std::filesystem::path(start), ec)) {
+      start = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";  // My Computer
+    }
+    auto chosen = p.dialogs.PickFile("可执行文件(*.exe)|*.exe", "选择游戏平台的运行文件", start, true);
+    if (chosen) target->SetText(*chosen);
+  }
+}
+
+bool Form2::LoadKeySchemeByName(const std::string& name) {
+  auto& p = app_.platform();
+  const auto programDir = app_.ProgramDir();
+  if (auto problem = settings::CheckSchemeName(name)) {
+    p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    return false;
+  }
+  if (!settings::SchemeFileExists(programDir, settings::SchemeKind::Key, name)) {
+    p.dialogs.ShowMessage("找不到快捷键方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
+                          platform::MessageIcon::Information);
+    return false;
+  }
+  keyFile_.Set(settings::SchemeFile(programDir, settings::SchemeKind::Key, name));
+  auto loaded = settings::LoadKeyScheme(keyFile_);
+  SettingList[2]->Clear();
+  SettingList[2]->AddItem(std::string(settings::kKeyEntriesHeader));
+  for (auto& row : loaded.rows) SettingList[2]->AddItem(std::move(row));
+  return true;
+}
+
+bool Form2::LoadChatSchemeByName(const std::string& name) {
+  auto& p = app_.platform();
+  const auto programDir = app_.ProgramDir();
+  if (auto problem = settings::CheckSchemeName(name)) {
+    p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    return false;
+  }
+  if (!settings::SchemeFileExists(programDir, settings::SchemeKind::Chat, name)) {
+    p.dialogs.ShowMessage("找不到喊话方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
+                          platform::MessageIcon::Information);
+    return false;
+  }
+  chatFile_.Set(settings::SchemeFile(programDir, settings::SchemeKind::Chat, name));
+  SettingList[4]->Clear();
+  for (auto& row : settings::LoadChatScheme(chatFile_)) SettingList[4]->AddItem(std::move(row));
+  return true;
+}
+
+// ---------------------------------------------------------------- what the key engine sees
+
+bool Form2::IsOn(int n) const { return switches_->Get(n); }
+
+void Form2::Toggle(int n) { switches_->Toggle(n); }
+
+void Form2::ShowGameRunning(bool running) {
+  Labels[0]->SetVisible(running);
+  Label[0]->SetVisible(!running);
+}
+
+void Form2::ResetWindowModeMarks() {
+  ui::MenuItem* modes = app_.form3().MainMenu.Find("MSCT");
+  if (modes == nullptr) return;
+  for (auto& item : modes->children) {
+    if (item.name == "CKYXSZ_B") item.checked = true;
+    else if (item.name.rfind("CKYXSZ(", 0) == 0) item.checked = false;
+  }
+}
+
+std::string Form2::GameDirectory() const { return app_.form3().Form2Setting0; }
+
+void Form2::StoreLearnedGameDirectory(const std::string& directory) {
+  Setting[1]->SetText(directory);
+  app_.form3().Form2Setting0 = directory;
+  if (!store_->SaveGameDir(directory)) ShowMessage(std::string(settings::SaveMessage(false)));
+}
+
+}  // namespace velkhorn::app

@@ -1,0 +1,61 @@
+#include "settings/message_strip.h"
+
+namespace velkhorn::settings {
+namespace {
+
+// The strip's place and size in the window's layout units (1/1440 inch), as designed.
+constexpr int kLeftTwips = 3180;
+constexpr int kWidthTwips = 5415;
+constexpr int kHeightTwips = 195;
+constexpr int kAboveTwips = -200;
+constexpr int kRestTwips = 50;
+constexpr int kStepTwips = 10;
+
+int Pixels(int twips) { return twips * 96 / 1440; }
+
+}  // namespace
+
+MessageStrip::MessageStrip(ui::Label& strip) : strip_(strip) {
+  strip_.SetColours(ui::Colour::Rgb(255, 0, 0), ui::Colour::Rgb(255, 255, 255));
+  strip_.SetVisible(false);
+  Place();
+}
+
+void MessageStrip::Show(std::string text) {
+  TextShowText = std::move(text);
+  TextShowTime = kStartTicks;
+}
+
+void MessageStrip::Update(std::string text) {
+  TextShowText = std::move(text);
+  strip_.SetText(TextShowText);
+  TextShowTime = kUpdateTicks;
+}
+
+void MessageStrip::Place() {
+  int top = Pixels(topTwips_);
+  strip_.SetBounds(ui::Rect{Pixels(kLeftTwips), top, Pixels(kLeftTwips + kWidthTwips), top + Pixels(kHeightTwips) + 4});
+}
+
+void MessageStrip::Tick() {
+  if (TextShowTime > 0) {
+    if (TextShowTime >= kStartTicks) {
+      strip_.SetText(TextShowText);
+      topTwips_ = kAboveTwips;
+    }
+    --TextShowTime;
+    strip_.SetVisible(true);
+    if (topTwips_ > kAboveTwips && TextShowTime < 25) {
+      topTwips_ -= kStepTwips;
+    } else if (topTwips_ < kRestTwips) {
+      topTwips_ += kStepTwips;
+    }
+    Place();
+  } else {
+    TextShowTime = 0;
+    strip_.SetVisible(false);
+    TextShowText.clear();
+  }
+}
+
+}  // namespace velkhorn::settings

@@ -1,0 +1,36 @@
+#pragma once
+// The main window's message strip: a one-line label that slides down from the window's top edge, stays
+// about two seconds and slides back. Anyone shows a message by setting the text and 150 ticks; the
+// window's 20 ms timer calls Tick.
+#include <string>
+
+#include "ui/controls.h"
+
+namespace velkhorn::settings {
+
+class MessageStrip {
+ public:
+  static constexpr int kStartTicks = 150;
+  static constexpr int kUpdateTicks = 149;
+  static constexpr int kTickMs = 20;
+
+  explicit MessageStrip(ui::Label& strip);
+
+  // A new message: restarts the slide from above the top edge.
+  void Show(std::string text);
+  // A progress text updated in place: the strip keeps its position and stays for another 149 ticks.
+  void Update(std::string text);
+  void Tick();
+
+  // The public pair of the main window, as the strip reads them on every tick.
+  std::string TextShowText;
+  int TextShowTime = 0;
+  int topTwips() const { return topTwips_; }
+
+ private:
+  void Place();
+  ui::Label& strip_;
+  int topTwips_ = -200;
+};
+
+}  // namespace velkhorn::settings
