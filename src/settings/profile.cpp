@@ -200,7 +200,7 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view byte
   return true;
 }
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::size_t bufferSize) {
   if (bufferSize < 2) return {};
   const std::optional<std::string> bytes = ReadFileContent(file);
@@ -210,12 +210,12 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
   return GbkToUtf8(GbkPrefix(StripQuotes(*value), bufferSize - 1));
 }
 
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-  return WriteProfileStrings(file, section, {{std::string(key), std::string(value)}});
+  return WriteIniStrings(file, section, {{std::string(key), std::string(value)}});
 }
 
-bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+bool WriteIniStrings(const std::filesystem::path& file, std::string_view section,
                          const std::vector<std::pair<std::string, std::string>>& keyValues) {
   std::string bytes;
   std::error_code ec;
@@ -240,12 +240,12 @@ void IniFile::Set(const std::filesystem::path& path) { Set(std::string_view(Utf8
 
 std::string IniFile::Read(std::string_view section, std::string_view key, std::size_t bufferSize) const {
   if (path_.empty()) return {};
-  return ReadProfileString(path_, section, key, bufferSize);
+  return ReadIniString(path_, section, key, bufferSize);
 }
 
 bool IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
   if (path_.empty()) return false;
-  return WriteProfileString(path_, section, key, value);
+  return WriteIniString(path_, section, key, value);
 }
 
 }  // namespace velkhorn::settings
@@ -255,7 +255,7 @@ namespace velkhorn::settings {
 bool IniFile::WriteAll(std::string_view section,
                        const std::vector<std::pair<std::string, std::string>>& keyValues) const {
   if (path_.empty()) return false;
-  return WriteProfileStrings(path_, section, keyValues);
+  return WriteIniStrings(path_, section, keyValues);
 }
 
 }  // namespace velkhorn::settings

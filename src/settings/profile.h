@@ -39,14 +39,14 @@ std::string UpdateProfileBytes(std::string_view fileBytes, std::string_view sect
 
 // GetPrivateProfileStringA(section, key, "", buffer, bufferSize, file), returned as UTF-8: the value
 // cut to bufferSize - 1 bytes of GBK; empty when the file, section or key is missing or bufferSize < 2.
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::size_t bufferSize);
 // WritePrivateProfileStringA(section, key, value, file): false when the file could not be read or
 // written. The file is replaced as a whole, so a failed write leaves the old content.
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
 // Several keys of one section in one read and one write of the file, in order.
-bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+bool WriteIniStrings(const std::filesystem::path& file, std::string_view section,
                          const std::vector<std::pair<std::string, std::string>>& keyValues);
 
 // The current INI file of one user (an editor, the custom page): Set selects it, Read and Write act

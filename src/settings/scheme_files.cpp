@@ -174,7 +174,7 @@ bool WriteUserTempScheme(const std::filesystem::path& programDir, const std::vec
   for (const auto& [trigger, target] : pairs) {
     values.emplace_back("Key" + std::to_string(++k), "," + std::to_string(trigger) + "," + std::to_string(target) + ",");
   }
-  return values.empty() || WriteProfileStrings(file, kKeySection, values);
+  return values.empty() || WriteIniStrings(file, kKeySection, values);
 }
 
 }  // namespace velkhorn::settings

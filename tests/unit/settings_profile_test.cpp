@@ -62,34 +62,34 @@ TEST_F(ProfileFiles, ReadCutsTo44BytesWithoutSplittingACharacter) {
   for (int i = 0; i < 30; ++i) chinese += "报";
   const auto file = dir.Write("a.ini", "[S]\r\nascii=" + ascii + "\r\nzh=" + Utf8ToGbk(chinese) + "\r\nodd=a" +
                                            Utf8ToGbk(chinese) + "\r\n");
-  EXPECT_EQ(ReadProfileString(file, "S", "ascii", 45), std::string(44, 'x'));
+  EXPECT_EQ(ReadIniString(file, "S", "ascii", 45), std::string(44, 'x'));
   std::string zh22;
   for (int i = 0; i < 22; ++i) zh22 += "报";
-  EXPECT_EQ(ReadProfileString(file, "S", "zh", 45), zh22);  // 44 bytes
+  EXPECT_EQ(ReadIniString(file, "S", "zh", 45), zh22);  // 44 bytes
   std::string odd = "a";
   for (int i = 0; i < 21; ++i) odd += "报";
-  EXPECT_EQ(ReadProfileString(file, "S", "odd", 45), odd);  // 43 bytes: the 22nd character would not fit
-  EXPECT_EQ(ReadProfileString(file, "S", "ascii", 1), "");
-  EXPECT_EQ(ReadProfileString(file, "S", "ascii", 4), "xxx");
+  EXPECT_EQ(ReadIniString(file, "S", "odd", 45), odd);  // 43 bytes: the 22nd character would not fit
+  EXPECT_EQ(ReadIniString(file, "S", "ascii", 1), "");
+  EXPECT_EQ(ReadIniString(file, "S", "ascii", 4), "xxx");
 }
 
 TEST_F(ProfileFiles, QuotesAroundAValueAreRemovedOnRead) {
   const auto file = dir.Write("q.ini", "[S]\r\na=\"gg\"\r\nb='x'\r\nc=\"x'\r\nd=\"\r\n");
-  EXPECT_EQ(ReadProfileString(file, "S", "a", 45), "gg");
-  EXPECT_EQ(ReadProfileString(file, "S", "b", 45), "x");
-  EXPECT_EQ(ReadProfileString(file, "S", "c", 45), "\"x'");
-  EXPECT_EQ(ReadProfileString(file, "S", "d", 45), "\"");
+  EXPECT_EQ(ReadIniString(file, "S", "a", 45), "gg");
+  EXPECT_EQ(ReadIniString(file, "S", "b", 45), "x");
+  EXPECT_EQ(ReadIniString(file, "S", "c", 45), "\"x'");
+  EXPECT_EQ(ReadIniString(file, "S", "d", 45), "\"");
 }
 
 TEST_F(ProfileFiles, MissingFileReadsEmptyAndIsCreatedByAWrite) {
   const auto file = dir.path() / "new.ini";
-  EXPECT_EQ(ReadProfileString(file, "KeySet", "Key1", 45), "");
-  ASSERT_TRUE(WriteProfileString(file, "KeySet", "Key1", ",81,"));
+  EXPECT_EQ(ReadIniString(file, "KeySet", "Key1", 45), "");
+  ASSERT_TRUE(WriteIniString(file, "KeySet", "Key1", ",81,"));
   EXPECT_EQ(dir.Read("new.ini"), "[KeySet]\r\nKey1=,81,\r\n");
 }
 
 TEST_F(ProfileFiles, WriteIntoAMissingFolderFails) {
-  EXPECT_FALSE(WriteProfileString(dir.path() / "no" / "such.ini", "S", "k", "v"));
+  EXPECT_FALSE(WriteIniString(dir.path() / "no" / "such.ini", "S", "k", "v"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
 }
 
@@ -130,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProfileFiles, ChineseTextWithFullWidthSignsRoundTripsThroughTheFile) {
   const auto file = dir.path() / "chat.ini";
   const std::string line = "Alt＋1＝我们＋走　吧";
-  ASSERT_TRUE(WriteProfileString(file, "ChatSet", "Chat1", line));
+  ASSERT_TRUE(WriteIniString(file, "ChatSet", "Chat1", line));
   EXPECT_EQ(dir.Read("chat.ini"), "[ChatSet]\r\nChat1=" + Utf8ToGbk(line) + "\r\n");
-  EXPECT_EQ(ReadProfileString(file, "chatset", "CHAT1", 45), line);
+  EXPECT_EQ(ReadIniString(file, "chatset", "CHAT1", 45), line);
 }
 
 TEST_F(ProfileFiles, IniFileWithoutAPathReadsEmptyAndRefusesToWrite) {

@@ -157,7 +157,9 @@ TEST_P(SchemeNames, RefusesNamesThatWouldLeaveTheFolderOrAddressAnotherFile) {
   const NameCase& c = GetParam();
   const std::optional<std::string> message = CheckSchemeName(c.name);
   EXPECT_EQ(!message.has_value(), c.usable) << c.name;
-  if (message) EXPECT_EQ(*message, "该名称(" + std::string(c.name) + ")不能用作文件名");
+  if (message) {
+    EXPECT_EQ(*message, "该名称(" + std::string(c.name) + ")不能用作文件名");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchemeNames,

@@ -18,6 +18,14 @@ using platform::sim::SimPlatform;
 constexpr std::string_view kBanBen = "SOFTWARE\\Tovrinak\\Keyloft\\BanBen";
 constexpr std::string_view kPingTai = "SOFTWARE\\Tovrinak\\Keyloft\\PingTai";
 
+// (Built by appending: GCC 12 warns falsely on "text" + std::to_string(i).)
+std::string Numbered(const char* prefix, int i) {
+  std::string name = prefix;
+  name += std::to_string(i);
+  return name;
+}
+std::string PathName(int i) { return Numbered("Path", i); }
+
 class Store : public ::testing::Test {
  protected:
   std::optional<std::string> User(std::string_view key, std::string_view name) {
@@ -91,7 +99,7 @@ TEST_F(Store, GameDirectoryComesFromWar3PathThenTheGamesOwnValue) {
 
 TEST_F(Store, SlotsWithoutNameOrFolderDisappearAndSavingCompactsThem) {
   SetUser(kBanBen, "", "|A||C|D|E|F|G");
-  for (int i = 1; i <= 5; ++i) SetUser(kBanBen, "Path" + std::to_string(i), "V" + std::to_string(i));
+  for (int i = 1; i <= 5; ++i) SetUser(kBanBen, PathName(i), Numbered("V", i));
   SetUser(kBanBen, "Path4", "");
   SettingsPageValues page = Load();
   EXPECT_EQ(page.setting[2], "A");
@@ -120,7 +128,7 @@ TEST_F(Store, SlotsWithoutNameOrFolderDisappearAndSavingCompactsThem) {
 
 TEST_F(Store, TheEdgeCaseOfNamesAEmptyC) {
   SetUser(kPingTai, "", "|A||C");
-  for (int i = 1; i <= 5; ++i) SetUser(kPingTai, "Path" + std::to_string(i), "P" + std::to_string(i));
+  for (int i = 1; i <= 5; ++i) SetUser(kPingTai, PathName(i), Numbered("P", i));
   SettingsPageValues page = Load();
   EXPECT_EQ(page.setting[12], "A");
   EXPECT_EQ(page.setting[13], "C");

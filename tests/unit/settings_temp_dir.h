@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/paths.h"
 #include "settings/profile.h"
 
 namespace velkhorn::settings::testing {
@@ -33,15 +34,16 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
 
   // Writes raw bytes into a file below the folder (creating folders) and returns its path.
-  std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const {
-    const std::filesystem::path file = path_ / relative;
+  // `relative` is UTF-8 text ("KeyAndMouse/我的.ini").
+  std::filesystem::path Write(std::string_view relative, std::string_view bytes) const {
+    const std::filesystem::path file = path_ / PathFromUtf8(relative);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
-  std::string Read(const std::filesystem::path& relative) const {
-    return ReadFileContent(path_ / relative).value_or("<missing>");
+  std::string Read(std::string_view relative) const {
+    return ReadFileContent(path_ / PathFromUtf8(relative)).value_or("<missing>");
   }
 
  private:
