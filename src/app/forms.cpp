@@ -357,6 +357,12 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   syspath_ = result.syspath;
   if (!result.proceed) return false;
   form2_->Load();
+  replay::GameMonitor::Links links;
+  links.gameDirectory = [this] { return form3_->Form2Setting0; };
+  links.noticeAtStart = [this] { return form2_->switches().Get(8); };
+  monitor_ = std::make_unique<replay::GameMonitor>(form2_->session(), std::move(links));
+  monitor_->Load();
+  monitorTimer_ = platform_.loop.StartTimer(replay::kGameCheckIntervalMs, [this] { monitor_->GameStartCheck(); });
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
@@ -375,6 +381,8 @@ bool Application::Start(const std::vector<std::string>& arguments) {
 void Application::Exit() {
   if (exited_) return;
   exited_ = true;
+  if (monitorTimer_ != 0) platform_.loop.StopTimer(monitorTimer_);
+  monitorTimer_ = 0;
   form2_->Unload();
   form3_->Unload();
   platform_.loop.Quit(0);

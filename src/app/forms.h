@@ -9,6 +9,7 @@
 
 #include "input/key_engine.h"
 #include "platform/platform.h"
+#include "replay/game_monitor.h"
 #include "settings/feature_switches.h"
 #include "settings/message_strip.h"
 #include "settings/profile.h"
@@ -167,6 +168,8 @@ class Application {
   platform::Platform platform_;
   std::unique_ptr<Form2> form2_;
   std::unique_ptr<Form3> form3_;
+  std::unique_ptr<replay::GameMonitor> monitor_;
+  platform::TimerId monitorTimer_ = 0;
   std::string syspath_;
   bool exited_ = false;
 };

@@ -1,0 +1,152 @@
+// The whole program on the simulated platform: a scheme loaded at start, a game running in the game
+// window, and what a player's keys become.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/forms.h"
+#include "platform/sim/sim_platform.h"
+
+namespace velkhorn::app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Point;
+using platform::Rect;
+using platform::sim::InputRecord;
+using platform::sim::SimPlatform;
+
+constexpr int kVkQ = 'Q', kVkW = 'W', kVkAlt = 164;
+
+class ProgramWithGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("velkhorn-app-keys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "prog" / "KeyAndMouse");
+    fs::create_directories(root_ / "prog" / "Chat");
+    fs::create_directories(root_ / "game");
+    std::ofstream(root_ / "prog" / "KeyAndMouse" / "scheme.ini") << "[KeySet]\r\nKey1=,81,127,125,\r\nKey2=,87,\r\n";
+    std::ofstream(root_ / "prog" / "Chat" / "chat.ini") << "[ChatSet]\r\nChat1=gg wp\r\n";
+    std::ofstream(root_ / "game" / "War3.exe") << "MZ";
+    sim.programPath = root_ / "prog" / "velkhorn.exe";
+    sim.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path",
+                    (root_ / "game").string());
+    // The windowed game of the grid example: window at (10, 20), 808 × 630, client area 800 × 600.
+    game_ = sim.AddWindow("Warcraft III", "Warcraft III", Rect{10, 20, 818, 650}, 4, 26, 77);
+    sim.SetForegroundWindow(game_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void StartGame() { std::ofstream(root_ / "game" / "TempReplay.w3g") << "x"; }
+
+  // Starts the program with the options, lets the monitor see the game, and moves the cursor over the game.
+  void StartProgram(std::vector<std::string> options) {
+    app = std::make_unique<Application>(sim.platform());
+    ASSERT_TRUE(app->Start(options));
+    sim.Advance(600);
+    sim.UserMouseMove(Point{400, 300});
+    sim.PumpPending();
+  }
+
+  std::vector<InputRecord> SentSince(std::size_t from) const {
+    return std::vector<InputRecord>(sim.sent.begin() + static_cast<long>(from), sim.sent.end());
+  }
+  bool Delivered(std::uint32_t vk) const {
+    for (const auto& r : sim.delivered) {
+      if (r.type == InputRecord::Type::Key && r.code == vk) return true;
+    }
+    return false;
+  }
+
+  SimPlatform sim;
+  std::unique_ptr<Application> app;
+  fs::path root_;
+  platform::WindowId game_ = 0;
+};
+
+TEST_F(ProgramWithGame, ATriggerBecomesTwoClicksOnTheSkillButtonAndTheGameNeverSeesIt) {
+  StartGame();
+  StartProgram({"--scheme", "scheme"});
+  ASSERT_EQ(app->form2().session().GameOn, 1) << "the monitor noticed the running game";
+  ASSERT_EQ(app->form2().SettingList[2]->count(), 3) << "header row and two entries";
+  EXPECT_EQ(app->form2().SettingList[2]->item(1), "Q    ＝Ski_1＋MousL");
+
+  const std::size_t before = sim.sent.size();
+  sim.UserKeyDown(kVkQ);
+  sim.UserKeyUp(kVkQ);
+  sim.PumpPending();
+
+  EXPECT_FALSE(Delivered(kVkQ)) << "neither the press nor the release reaches the game";
+  auto sent = SentSince(before);
+  ASSERT_EQ(sent.size(), 4u);
+  for (const auto& click : sent) {
+    EXPECT_EQ(click.type, InputRecord::Type::Mouse);
+    EXPECT_EQ(click.pt, (Point{692, 575})) << "Ski_1 of an 800 × 600 client area at (14, 46)";
+  }
+  EXPECT_EQ(sent[0].code, platform::kMsgLButtonDown);
+  EXPECT_EQ(sent[3].code, platform::kMsgLButtonUp);
+}
+
+TEST_F(ProgramWithGame, AForbiddenKeyIsSwallowedPressAndRelease) {
+  StartGame();
+  StartProgram({"--scheme", "scheme"});
+  const std::size_t before = sim.sent.size();
+  sim.UserKeyTap(kVkW);
+  sim.PumpPending();
+  EXPECT_FALSE(Delivered(kVkW));
+  EXPECT_EQ(sim.sent.size(), before) << "nothing is played for a forbidden key";
+}
+
+TEST_F(ProgramWithGame, WithoutARunningGameKeysPassUnchanged) {
+  StartProgram({"--scheme", "scheme"});
+  EXPECT_EQ(app->form2().session().GameOn, 0);
+  sim.UserKeyTap(kVkQ);
+  sim.PumpPending();
+  EXPECT_TRUE(Delivered(kVkQ));
+  // The game starts: within half a second the same key is remapped.
+  StartGame();
+  sim.Advance(500);
+  sim.delivered.clear();
+  sim.UserKeyTap(kVkQ);
+  sim.PumpPending();
+  EXPECT_FALSE(Delivered(kVkQ));
+}
+
+TEST_F(ProgramWithGame, AltOneTypesTheFirstChatLineThroughTheClipboard) {
+  StartGame();
+  StartProgram({"--chat", "chat"});
+  ASSERT_EQ(app->form2().SettingList[4]->count(), 10);
+  sim.UserKeyDown(kVkAlt);
+  sim.UserKeyDown('1');
+  sim.UserKeyUp('1');
+  sim.UserKeyUp(kVkAlt);
+  sim.PumpPending();
+  EXPECT_EQ(sim.clipboardBytes, "gg\xE3\x80\x80wp\xE3\x80\x80");
+  EXPECT_FALSE(Delivered('1'));
+}
+
+TEST_F(ProgramWithGame, AGameEndResetsTheChatStateWithinHalfASecond) {
+  StartGame();
+  StartProgram({});
+  sim.UserKeyTap(13);  // Enter opens the game's chat line
+  ASSERT_EQ(app->form2().session().ChatState, 0);
+  fs::remove(root_ / "game" / "TempReplay.w3g");
+  sim.Advance(500);
+  EXPECT_EQ(app->form2().session().GameOn, 0);
+  EXPECT_EQ(app->form2().session().ChatState, 1);
+}
+
+TEST_F(ProgramWithGame, UnknownSchemesAndOptionsAreToldNotFatal) {
+  StartProgram({"--scheme", "nosuch", "--chat", "..\\evil", "--bogus"});
+  ASSERT_EQ(sim.messages.size(), 3u);
+  EXPECT_NE(sim.messages[0].text.find("nosuch"), std::string::npos);
+  EXPECT_NE(sim.messages[2].text.find("--bogus"), std::string::npos);
+  EXPECT_EQ(app->form2().SettingList[2]->count(), 0) << "nothing was loaded";
+  EXPECT_TRUE(app->form2().window.visible());
+}
+
+}  // namespace
+}  // namespace velkhorn::app
