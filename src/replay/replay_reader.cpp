@@ -52,7 +52,7 @@ class BlockInflater {
     int rc = inflate(&stream_, Z_FINISH);
     std::size_t produced = size - stream_.avail_out;
     if (rc == Z_STREAM_END) return produced;
-    std::memset(dest + produced, 0, size - produced);
+    if (size > produced) std::memset(dest + produced, 0, size - produced);
     return size;
   }
 

@@ -1,22 +1,76 @@
 // The replay analysis over arbitrary bytes: header, block chain, game description, record scan and page.
+//
+// An input that starts with "VKS1" is taken as the decompressed stream itself: it is wrapped into a replay
+// of 8192-byte zlib blocks first, so that the fuzzer reaches the description and record decoders without
+// having to get through deflate. Every other input is analysed as a replay file.
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "replay/replay_reader.h"
 #include "replay/report_page.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace velkhorn::replay;
-  MemoryByteSource source(std::span<const std::uint8_t>(data, size));
-  int messages = 0;
+namespace {
+
+using namespace velkhorn::replay;
+
+void Analyse(std::span<const std::uint8_t> bytes) {
+  MemoryByteSource source(bytes);
   AnalysisCallbacks callbacks;
-  callbacks.showMessage = [&messages](const std::string&) { ++messages; };
+  callbacks.showMessage = [](const std::string& text) {
+    if (text.empty()) __builtin_trap();
+  };
   callbacks.pumpEvents = [] {};
   ReplayAnalysis analysis = AnalyseReplayData(source, callbacks);
   if (analysis.Ok()) {
     std::string page = BuildReportPage(analysis, PageFile{"fuzz.w3g", "2024/1/1 0:00:00"});
     if (page.empty()) __builtin_trap();
   }
+}
+
+void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::vector<std::uint8_t> WrapStream(std::span<const std::uint8_t> stream) {
+  constexpr std::size_t kBlock = 8192;
+  std::vector<std::uint8_t> file(0x44, 0);
+  std::memcpy(file.data(), "Warcraft III recorded game\x1A", 27);
+  file[0x1C] = 0x44;
+  file[0x24] = 1;
+  std::size_t blocks = (stream.size() + kBlock - 1) / kBlock;
+  file[0x2C] = static_cast<std::uint8_t>(blocks);
+  file[0x2D] = static_cast<std::uint8_t>(blocks >> 8);
+  file[0x34] = stream.empty() ? 26 : stream[0];  // the version comes from the stream's first byte
+  std::vector<std::uint8_t> block(kBlock);
+  std::vector<std::uint8_t> packed(compressBound(kBlock));
+  for (std::size_t start = 0; start < stream.size(); start += kBlock) {
+    std::size_t count = std::min(kBlock, stream.size() - start);
+    std::fill(block.begin(), block.end(), 0);
+    std::memcpy(block.data(), stream.data() + start, count);
+    uLongf size = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &size, block.data(), kBlock, 1) != Z_OK) return {};
+    Put(file, static_cast<std::uint32_t>(size), 2);
+    Put(file, kBlock, 2);
+    Put(file, 0, 4);
+    file.insert(file.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::span<const std::uint8_t> input(data, size);
+  if (size >= 4 && std::memcmp(data, "VKS1", 4) == 0) {
+    std::span<const std::uint8_t> stream = input.subspan(4, std::min<std::size_t>(size - 4, 65536));
+    Analyse(WrapStream(stream));
+    return 0;
+  }
+  Analyse(input);
   return 0;
 }

@@ -28,16 +28,40 @@ shopt -s nullglob
 kept=("$regressions"/*)
 if (( ${#kept[@]} > 0 )); then
   echo "replaying ${#kept[@]} regression inputs"
-  "$target" -runs=1 "${kept[@]}" >"$work/regressions.log" 2>&1 || { cat "$work/regressions.log"; exit 1; }
+  UBSAN_OPTIONS=halt_on_error=1 "$target" -runs=1 "${kept[@]}" >"$work/regressions.log" 2>&1 || { cat "$work/regressions.log"; exit 1; }
 fi
 
 if [[ -d "$corpus_src" ]]; then
   find "$corpus_src" -type f -name '*.w3g' -size -2M -print0 |
     while IFS= read -r -d '' f; do cp "$f" "$work/corpus/$(basename "$f" | tr ' ' '_')"; done
+  # Decompressed streams of the classic replays (the first blocks), for the stream mode of the target.
+  if command -v python3 >/dev/null; then
+    python3 - "$corpus_src" "$work/corpus" <<'PY' || true
+import glob, os, struct, sys, zlib
+src, dst = sys.argv[1], sys.argv[2]
+for path in sorted(glob.glob(os.path.join(src, '**', '*.w3g'), recursive=True)):
+    data = open(path, 'rb').read()
+    if len(data) < 0x44 or data[0x24] == 0 or struct.unpack_from('<I', data, 0x34)[0] >= 10032:
+        continue
+    version = struct.unpack_from('<I', data, 0x34)[0]
+    version = version - 10000 if version >= 10000 else version & 0xFF
+    offset, stream = data[0x1C], b''
+    for _ in range(min(3, struct.unpack_from('<H', data, 0x2C)[0])):
+        n = struct.unpack_from('<H', data, offset)[0]
+        stream += zlib.decompressobj().decompress(data[offset + 8:offset + 8 + n])
+        offset += 8 + n
+    name = os.path.basename(path).replace(' ', '_') + '.stream'
+    open(os.path.join(dst, name), 'wb').write(b'VKS1' + bytes([version]) + stream[1:])
+PY
+  fi
 else
   echo "shared replay corpus not found at $corpus_src: seeding with the regression inputs only"
 fi
 for f in "${kept[@]}"; do cp "$f" "$work/corpus/"; done
+
+# Undefined behaviour counts as a crash, so that it is kept like one.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 
 status=0
 "$target" "$work/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=2048 -timeout=20 \

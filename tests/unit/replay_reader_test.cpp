@@ -420,3 +420,24 @@ TEST(ReplayReader, ProgramMessageBoxAndEventLoop) {
 
 }  // namespace
 }  // namespace velkhorn::replay
+
+namespace velkhorn::replay {
+namespace {
+
+// Inputs the fuzzer once failed on stay analysable without a fault.
+TEST(ReplayReader, KeptFuzzRegressionInputs) {
+  std::filesystem::path folder = PathFromUtf8(VELKHORN_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  int seen = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::ifstream in(it->path(), std::ios::binary);
+    replaytest::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReplayAnalysis analysis = replaytest::AnalyseBytes(bytes);
+    if (analysis.Ok()) EXPECT_FALSE(BuildReportPage(analysis, PageFile{}).empty());
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace velkhorn::replay
