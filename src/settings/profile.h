@@ -55,6 +55,8 @@ class IniFile {
  public:
   // The path in the program's text form; blanks around it are removed. Empty: no current file.
   void Set(std::string_view path);
+  void Set(const std::string& path) { Set(std::string_view(path)); }
+  void Set(const char* path) { Set(std::string_view(path)); }
   void Set(const std::filesystem::path& path);
   void Clear() { path_.clear(); }
   bool IsSet() const { return !path_.empty(); }
