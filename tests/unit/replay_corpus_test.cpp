@@ -146,7 +146,8 @@ TEST_F(ReplayCorpus, KnownLinesOfOneGame) {
   fs::path file = kCorpus / "w3gjs" / "replays" / "sample.w3g";
   if (!fs::exists(file)) GTEST_SKIP() << "sample.w3g not in the corpus";
   std::string page = AnalyseReplay(PathToUtf8(file), PathToUtf8(kCorpus / "w3gjs"), AnalysisCallbacks{});
-  EXPECT_NE(page.find("文件名称：replays/sample.w3g<br>"), std::string::npos);
+  std::string separator = PathToUtf8(fs::path("a/b").make_preferred()).substr(1, 1);
+  EXPECT_NE(page.find("文件名称：replays" + separator + "sample.w3g<br>"), std::string::npos);
   EXPECT_NE(page.find("魔兽版本：1.29<br>地图名称：twistedmeadows_rdmhero.w3x<br>地图路径：Maps\\Download\\<br>"
                       "游戏名称：rnd<br>主机名称：GHost++<br>游戏模式：局域网<br>游戏类型：Ladder 1vs1/FFA<br>"
                       "玩家数/最大玩家数：2/12<br>游戏时长：00:14:48</div>"),

@@ -384,13 +384,13 @@ TEST(ReplayReader, PageFileNameDropsTheListFolder) {
 TEST(ReplayReader, FileAndMemoryGiveTheSamePage) {
   TempDir dir;
   Bytes bytes = BuildReplay({}, SplitIntoBlocks(LongStream(), 400));
-  std::string path = dir.Write("game <1>.w3g", bytes);
+  std::string path = dir.Write("game & 1.w3g", bytes);
   std::string page = AnalyseReplay(path, dir.Folder(), AnalysisCallbacks{});
   ASSERT_FALSE(page.empty());
-  PageFile file{"game <1>.w3g", FormatSavedTime(FileCreationTime(PathFromUtf8(path)))};
+  PageFile file{"game & 1.w3g", FormatSavedTime(FileCreationTime(PathFromUtf8(path)))};
   EXPECT_FALSE(file.savedTime.empty());
   EXPECT_EQ(page, BuildReportPage(AnalyseBytes(bytes), file));
-  EXPECT_NE(page.find("文件名称：game &lt;1&gt;.w3g<br>"), std::string::npos);
+  EXPECT_NE(page.find("文件名称：game &amp; 1.w3g<br>"), std::string::npos);
   EXPECT_EQ(ReadReplayLengthSeconds(path), std::optional<std::uint32_t>(60));
 
   std::string notReplay = dir.Write("notes.w3g", Bytes{'h', 'e', 'l', 'l', 'o'});
