@@ -10,7 +10,7 @@ using namespace replaytest;
 
 const PageFile kFile{"sub\\game.w3g", "2024/1/5 9:03:07"};
 
-std::string PageOf(const GameSpec& game, const Bytes& records, HeaderSpec header = {}) {
+std::string PageOf(const GameFixture& game, const Bytes& records, HeaderFixture header = {}) {
   header.version = static_cast<std::uint32_t>(game.version);
   Bytes stream = GameStart(game);
   Append(stream, records);
@@ -28,7 +28,7 @@ std::string Between(const std::string& page, std::string_view from, std::string_
 }
 
 TEST(ReplayPage, WholePageOfASmallGame) {
-  GameSpec game;
+  GameFixture game;
   game.version = 26;
   game.host = {1, "Host"};
   game.others = {{2, "Guest"}};
@@ -42,7 +42,7 @@ TEST(ReplayPage, WholePageOfASmallGame) {
   Append(records, Chat(2, "gg"));
   Append(records, Leave(2));
   Append(records, Leave(1));
-  HeaderSpec header;
+  HeaderFixture header;
   header.flags = 0;
   header.lengthMs = 30000;
   const std::string page = PageOf(game, records, header);
@@ -74,7 +74,7 @@ TEST(ReplayPage, WholePageOfASmallGame) {
 }
 
 TEST(ReplayPage, FreeSlotsGetHiddenRowsAndTheToggle) {
-  GameSpec game = TwoPlayerGame();
+  GameFixture game = TwoPlayerGame();
   game.slots = {Human(1, 0, 0), OpenSlot(), ClosedSlot(), Human(2, 1, 1), OpenSlot()};
   std::string page = PageOf(game, {});
   EXPECT_NE(page.find(R"(</font>　　<span onclick="freedress();" id="freedressbutton">打开空余位置</span><table)"),
@@ -93,7 +93,7 @@ TEST(ReplayPage, FreeSlotsGetHiddenRowsAndTheToggle) {
 }
 
 TEST(ReplayPage, FullGameHasNoToggle) {
-  GameSpec game = TwoPlayerGame();
+  GameFixture game = TwoPlayerGame();
   game.slots = {Human(1, 0, 0), Human(2, 1, 1)};
   std::string page = PageOf(game, {});
   EXPECT_EQ(page.find("freedress"), std::string::npos);
@@ -102,7 +102,7 @@ TEST(ReplayPage, FullGameHasNoToggle) {
 }
 
 TEST(ReplayPage, MeleeGameUsesTheDetailedTableWithObservers) {
-  GameSpec game;
+  GameFixture game;
   game.version = 7;
   game.host = {1, "A"};
   game.others = {{2, "B"}, {3, "Obs1"}, {4, "Obs2"}};
@@ -120,7 +120,7 @@ TEST(ReplayPage, MeleeGameUsesTheDetailedTableWithObservers) {
 }
 
 TEST(ReplayPage, FixedRacesUseTheGroupedTable) {
-  GameSpec game;
+  GameFixture game;
   game.version = 26;
   game.host = {1, "A"};
   game.others = {{2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}};
@@ -149,7 +149,7 @@ TEST(ReplayPage, ActionsPerMinute) {
   };
   for (const Case& c : {Case{600, 600, "APM:60"}, Case{601, 600, "APM:60"}, Case{10, 0, ""}, Case{0, 30, "APM:0"},
                         Case{59, 1, "APM:3540"}}) {
-    GameSpec game = TwoPlayerGame(26);
+    GameFixture game = TwoPlayerGame(26);
     game.slots = {Human(1, 0, 0), Human(2, 1, 1)};
     Bytes records;
     for (int i = 0; i < c.actions; ++i) Append(records, TimeSlot(0, {{1, {0x12}}}));
@@ -168,7 +168,7 @@ TEST(ReplayPage, ActionsPerMinute) {
 
 TEST(ReplayPage, ApmAndColoursFollowThePlayersIdsNotTheirListPositions) {
   // The list holds the host first; the host sits in the second slot.
-  GameSpec game = TwoPlayerGame(26);
+  GameFixture game = TwoPlayerGame(26);
   game.slots = {Human(2, 0, 0), Human(1, 1, 1)};
   Bytes records = TimeSlot(60000, {{1, {0x10}}, {1, {0x10}}, {2, {0x10}}});
   Append(records, Chat(1, "from the host"));
@@ -184,14 +184,14 @@ TEST(ReplayPage, ApmAndColoursFollowThePlayersIdsNotTheirListPositions) {
 
 TEST(ReplayPage, VersionText) {
   for (int version : {7, 26}) {
-    GameSpec game = TwoPlayerGame(version);
+    GameFixture game = TwoPlayerGame(version);
     std::string page = PageOf(game, {});
     EXPECT_NE(page.find(version == 7 ? "魔兽版本：1.7 <br>" : "魔兽版本：1.26<br>"), std::string::npos);
   }
 }
 
 TEST(ReplayPage, TextsFromTheReplayAreEscaped) {
-  GameSpec game = TwoPlayerGame();
+  GameFixture game = TwoPlayerGame();
   game.host = {1, "<i>Host</i>"};
   game.gameName = "\"quoted\" & <b>";
   game.mapPath = "Maps\\<x>\\a&b.w3x";

@@ -15,7 +15,7 @@ namespace {
 
 using namespace replaytest;
 
-Bytes SimpleReplay(HeaderSpec header = {}) {
+Bytes SimpleReplay(HeaderFixture header = {}) {
   Bytes stream = GameStart(TwoPlayerGame(static_cast<int>(header.version)));
   Append(stream, TimeSlot(1000, {{1, {0x10}}}));
   Append(stream, Chat(1, "hello"));
@@ -73,16 +73,16 @@ TEST(ReplayHeader, VersionNumberAndText) {
 
 TEST(ReplayHeader, BothLayouts) {
   struct Case {
-    HeaderSpec spec;
+    HeaderFixture spec;
     int version;
     bool lan;
     std::uint32_t seconds;
   };
   const Case cases[] = {
-      {HeaderSpec{0, 2, 4531, 0x8000, 2500}, 2, true, 2},
-      {HeaderSpec{0, 6, 4531, 0x0000, 3500}, 6, false, 4},
-      {HeaderSpec{1, 7, 6000, 0x0100, 61000}, 7, true, 61},
-      {HeaderSpec{1, 10031, 6072, 0x00FF, 1000}, 31, false, 1},
+      {HeaderFixture{0, 2, 4531, 0x8000, 2500}, 2, true, 2},
+      {HeaderFixture{0, 6, 4531, 0x0000, 3500}, 6, false, 4},
+      {HeaderFixture{1, 7, 6000, 0x0100, 61000}, 7, true, 61},
+      {HeaderFixture{1, 10031, 6072, 0x00FF, 1000}, 31, false, 1},
   };
   for (const Case& c : cases) {
     Bytes file = SimpleReplay(c.spec);
@@ -126,7 +126,7 @@ TEST(ReplayReader, ShortHeaderGivesDefaults) {
 }
 
 TEST(ReplayReader, ZeroBlocksGiveHeaderValuesAndEmptyTables) {
-  HeaderSpec header;
+  HeaderFixture header;
   header.lengthMs = 3725000;
   header.version = 7;
   Bytes file = BuildReplay(header, {});
@@ -142,7 +142,7 @@ TEST(ReplayReader, ZeroBlocksGiveHeaderValuesAndEmptyTables) {
 
 // The stream of a game with many kinds of records, for splitting into blocks of any size.
 Bytes LongStream(int version = 26) {
-  GameSpec game = TwoPlayerGame(version);
+  GameFixture game = TwoPlayerGame(version);
   Bytes stream = GameStart(game);
   std::mt19937 random(12345);
   for (int i = 0; i < 400; ++i) {
@@ -272,7 +272,7 @@ TEST(ReplayReader, UnknownRecordShowsTheDiagnosticAndKeepsWhatWasGathered) {
 }
 
 TEST(ReplayReader, MissingGameStartRecordYieldsNothing) {
-  GameSpec game = TwoPlayerGame();
+  GameFixture game = TwoPlayerGame();
   Bytes stream = GameStart(game);
   stream[stream.size() - (15 + 6 + 3 * 9 + 4)] = 0x18;  // the 0x19 in front of the slot records
   ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, SplitIntoBlocks(stream, 8192)));
@@ -282,7 +282,7 @@ TEST(ReplayReader, MissingGameStartRecordYieldsNothing) {
 }
 
 TEST(ReplayReader, TooManyPlayersFailsTheWholeAnalysis) {
-  GameSpec game = TwoPlayerGame();
+  GameFixture game = TwoPlayerGame();
   for (int i = 3; i < 15; ++i) game.others.push_back({static_cast<std::uint8_t>(i), "P" + std::to_string(i)});
   Bytes stream = GameStart(game);
   Append(stream, Chat(1, "still scanned"));
@@ -339,7 +339,7 @@ TEST(ReplayReader, TheBlockLoopEndsWhereTheFileEnds) {
     EXPECT_LT(analysis.blocksRead, whole.blocksRead) << cut;
   }
   // More blocks announced than present.
-  HeaderSpec header;
+  HeaderFixture header;
   header.blockCount = 60000;
   EXPECT_TRUE(AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 500))).Ok());
 }
@@ -348,7 +348,7 @@ TEST(ReplayReader, NewerFormatFailsCleanly) {
   // From 1.32 on, block headers hold 32-bit sizes: read as 16-bit sizes the declared inflated size is 0.
   Bytes stream = GameStart(TwoPlayerGame(32));
   Bytes data = Compress(stream);
-  HeaderSpec header;
+  HeaderFixture header;
   header.version = 10032;
   header.blockCount = 1;
   Bytes file = BuildReplay(header, {});

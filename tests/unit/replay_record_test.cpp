@@ -143,7 +143,7 @@ TEST(ReplayLabels, ColoursAndObserversByVersion) {
 }
 
 // Decodes a description built by the test writer.
-GameTables Decode(const replaytest::GameSpec& game, FirstBlockResult* result = nullptr) {
+GameTables Decode(const replaytest::GameFixture& game, FirstBlockResult* result = nullptr) {
   Bytes work = replaytest::GameDescription(game);
   Bytes tail = replaytest::StartRecords();
   work.insert(work.end(), tail.begin(), tail.end());
@@ -157,7 +157,7 @@ GameTables Decode(const replaytest::GameSpec& game, FirstBlockResult* result = n
 }
 
 TEST(ReplayGameRecord, DecodesHostGameMapCreatorAndPlayers) {
-  replaytest::GameSpec game;
+  replaytest::GameFixture game;
   game.version = 26;
   game.host = {3, "主机"};
   game.gameName = "友谊赛 <1>";
@@ -208,7 +208,7 @@ TEST(ReplayGameRecord, SlotRecordSizeFollowsTheVersion) {
       {26, "电脑(令人发狂)", "100%"},
   };
   for (const Case& c : cases) {
-    replaytest::GameSpec game;
+    replaytest::GameFixture game;
     game.version = c.version;
     game.others = {{2, "Second"}};
     game.slots = {replaytest::Human(1, 0, 0), replaytest::Computer(1, 1, 2), replaytest::Human(2, 12, 12),
@@ -225,7 +225,7 @@ TEST(ReplayGameRecord, SlotRecordSizeFollowsTheVersion) {
 }
 
 TEST(ReplayGameRecord, UnusedSlotsKeepTheBackgroundColourAndEmptyTexts) {
-  replaytest::GameSpec game;
+  replaytest::GameFixture game;
   game.slots = {replaytest::Human(1, 0, 0), replaytest::ClosedSlot(), replaytest::OpenSlot(),
                 replaytest::SlotSpec{9, 5, 3, 3, 1, 0, 100}};
   GameTables tables = Decode(game);
@@ -241,7 +241,7 @@ TEST(ReplayGameRecord, UnusedSlotsKeepTheBackgroundColourAndEmptyTexts) {
 }
 
 TEST(ReplayGameRecord, UnmatchedSlotPlayerKeepsAnEmptyName) {
-  replaytest::GameSpec game;
+  replaytest::GameFixture game;
   game.slots = {replaytest::Human(1, 0, 0), replaytest::Human(42, 1, 1)};
   GameTables tables = Decode(game);
   EXPECT_EQ(tables.slots[1].shownText, "");
@@ -260,7 +260,7 @@ TEST(ReplayGameRecord, TableLimitsDependOnTheVersion) {
       {29, 23, 24, false}, {30, 24, 24, true}, {31, 2, 25, true},
   };
   for (const Case& c : cases) {
-    replaytest::GameSpec game;
+    replaytest::GameFixture game;
     game.version = c.version;
     for (int i = 0; i < c.others; ++i) game.others.push_back({static_cast<std::uint8_t>(i + 2), "P" + std::to_string(i)});
     for (int j = 0; j < c.slots; ++j) game.slots.push_back(replaytest::OpenSlot());
@@ -271,7 +271,7 @@ TEST(ReplayGameRecord, TableLimitsDependOnTheVersion) {
 }
 
 TEST(ReplayGameRecord, MissingGameStartOrCutDescriptionIsNotFound) {
-  replaytest::GameSpec game;
+  replaytest::GameFixture game;
   game.slots = {replaytest::Human(1, 0, 0)};
   Bytes work = replaytest::GameDescription(game);
   // Where the game-start record should begin.

@@ -19,8 +19,8 @@ inline replay::ReplayAnalysis AnalyseBytes(const Bytes& file, std::vector<std::s
 }
 
 // A small game: Host (id 1) and Guest (id 2) in slots 0 and 1, one open slot.
-inline GameSpec TwoPlayerGame(int version = 26) {
-  GameSpec game;
+inline GameFixture TwoPlayerGame(int version = 26) {
+  GameFixture game;
   game.version = version;
   game.host = {1, "Host"};
   game.others = {{2, "Guest"}};
@@ -28,7 +28,7 @@ inline GameSpec TwoPlayerGame(int version = 26) {
   return game;
 }
 
-inline Bytes GameStart(const GameSpec& game) {
+inline Bytes GameStart(const GameFixture& game) {
   Bytes stream = GameDescription(game);
   Append(stream, StartRecords());
   return stream;

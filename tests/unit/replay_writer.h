@@ -76,7 +76,7 @@ inline SlotSpec Computer(std::uint8_t team, std::uint8_t colour, std::uint8_t di
 inline SlotSpec OpenSlot() { return SlotSpec{0, 0, 0, 0, 0, 0, 100}; }
 inline SlotSpec ClosedSlot() { return SlotSpec{0, 1, 0, 0, 0, 0, 100}; }
 
-struct GameSpec {
+struct GameFixture {
   int version = 26;
   PlayerSpec host{1, "Host"};
   std::string gameName = "Test Game";
@@ -89,7 +89,7 @@ struct GameSpec {
 };
 
 // The game description at the start of the stream, through the game-start record's six closing bytes.
-inline Bytes GameDescription(const GameSpec& game) {
+inline Bytes GameDescription(const GameFixture& game) {
   Bytes out;
   Put32(out, 0x110);
   Put8(out, 0x00);
@@ -194,7 +194,7 @@ inline Bytes StartRecords() {
 
 inline Bytes Checksum() { return Bytes{0x22, 4, 1, 2, 3, 4}; }
 
-struct HeaderSpec {
+struct HeaderFixture {
   int layout = 1;                 // 0: the first games' 0x40-byte header
   std::uint32_t version = 26;
   std::uint16_t build = 6059;
@@ -219,7 +219,7 @@ inline Bytes Compress(const Bytes& content) {
   return out;
 }
 
-inline Bytes BuildReplay(const HeaderSpec& header, const std::vector<BlockSpec>& blocks) {
+inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockSpec>& blocks) {
   const std::uint32_t headerSize = header.layout == 0 ? 0x40 : 0x44;
   Bytes out;
   PutText(out, "Warcraft III recorded game\x1A", true);

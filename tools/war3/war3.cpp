@@ -350,7 +350,11 @@ bool Held(int vk) { return GetKeyState(vk) < 0; }
 
 std::string Tag() {
   ULONG_PTR extra = static_cast<ULONG_PTR>(GetMessageExtraInfo());
-  return "tagged=" + Num(extra == kOwnInputTag) + " extra=" + Hex32(extra);
+  // mt: when the input event was made; tick: when it reached this window (both GetTickCount clocks),
+  // so that a companion's delay can be measured from outside.
+  return "tagged=" + Num(extra == kOwnInputTag) + " extra=" + Hex32(extra) +
+         " mt=" + Num(static_cast<long long>(static_cast<DWORD>(GetMessageTime()))) +
+         " tick=" + Num(static_cast<long long>(GetTickCount()));
 }
 
 void SetBracket(bool& held, bool down, const char* which, int vk) {

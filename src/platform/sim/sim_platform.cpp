@@ -20,6 +20,12 @@ std::string RegistryPath(RegistryRoot root, std::string_view key, std::string_vi
   return (root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + Lower(key) + "\\\\" + Lower(name);
 }
 
+// A hook removed by an earlier hook of the same event is not called any more.
+template <typename Hooks>
+bool StillInstalled(const Hooks& hooks, HookId id) {
+  return std::any_of(hooks.begin(), hooks.end(), [id](const auto& h) { return h.first == id; });
+}
+
 bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
@@ -61,9 +67,9 @@ void SimPlatform::RunKey(std::uint32_t vk, bool release, bool own) {
   event.extraInfo = own ? kOwnInputTag : 0;
   // A copy: a hook may install or remove hooks while it runs, as the program does around its own keys.
   auto hooks = keyboardHooks_;
-  for (const auto& [id, sink] : hooks) {
-    if (std::none_of(keyboardHooks_.begin(), keyboardHooks_.end(), [id](const auto& h) { return h.first == id; })) continue;
-    if (sink->OnKeyboardEvent(event) == HookResult::Swallow) return;
+  for (const auto& hook : hooks) {
+    if (!StillInstalled(keyboardHooks_, hook.first)) continue;
+    if (hook.second->OnKeyboardEvent(event) == HookResult::Swallow) return;
   }
   bool isDown = !release;
   down_[vk & 0xFF] = isDown;
@@ -81,9 +87,9 @@ void SimPlatform::RunMouse(std::uint32_t message, bool own) {
   event.time = static_cast<std::uint32_t>(now_);
   event.extraInfo = own ? kOwnInputTag : 0;
   auto hooks = mouseHooks_;
-  for (const auto& [id, sink] : hooks) {
-    if (std::none_of(mouseHooks_.begin(), mouseHooks_.end(), [id](const auto& h) { return h.first == id; })) continue;
-    if (sink->OnMouseEvent(event) == HookResult::Swallow) return;
+  for (const auto& hook : hooks) {
+    if (!StillInstalled(mouseHooks_, hook.first)) continue;
+    if (hook.second->OnMouseEvent(event) == HookResult::Swallow) return;
   }
   if (message == kMsgLButtonDown) down_[1] = true;
   if (message == kMsgLButtonUp) down_[1] = false;
@@ -111,9 +117,9 @@ void SimPlatform::UserMouseMove(Point screenPoint) {
   probe.pt = cursor_;
   probe.time = static_cast<std::uint32_t>(now_);
   auto hooks = mouseHooks_;
-  for (const auto& [id, sink] : hooks) {
-    if (std::none_of(mouseHooks_.begin(), mouseHooks_.end(), [id](const auto& h) { return h.first == id; })) continue;
-    if (sink->OnMouseEvent(probe) == HookResult::Swallow) {
+  for (const auto& hook : hooks) {
+    if (!StillInstalled(mouseHooks_, hook.first)) continue;
+    if (hook.second->OnMouseEvent(probe) == HookResult::Swallow) {
       cursor_ = previous;
       return;
     }
