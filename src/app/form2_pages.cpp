@@ -3,6 +3,7 @@
 
 #include "app/forms.h"
 #include "input/entries.h"
+#include "input/key_capture.h"
 #include "settings/scheme_files.h"
 #include "shell/startup.h"
 
@@ -168,19 +169,47 @@ void Form2::BuildSettingsPage() {
 }
 
 void Form2::BuildSchemePages() {
-  // The lists that are the active schemes; the editors' other controls stand around them.
-  const char* tooltip = "[双击修改选中行，Delete删除选中行]";
-  auto list = [&](int index, ui::Frame* frame, Rect r) {
-    auto& l = window.Add<ui::ListBox>(Name("SettingList", index), frame);
-    l.SetBounds(r);
-    l.SetTooltip(tooltip);
-    l.SetColours({}, kPageColour);
-    SettingList[static_cast<std::size_t>(index)] = &l;
+  auto& p = app_.platform();
+  auto programDir = [this] { return app_.ProgramDir(); };
+  auto shiftState = [this] {
+    auto& input = app_.platform().input;
+    return (input.AsyncKeyState(16) < 0 ? 1 : 0) | (input.AsyncKeyState(17) < 0 ? 2 : 0) |
+           (input.AsyncKeyState(18) < 0 ? 4 : 0);
   };
-  list(1, SetFrame[1], At(6, 4, 150, 330));
-  list(2, SetFrame[1], At(162, 4, 446, 250));
-  list(3, SetFrame[2], At(6, 4, 150, 330));
-  list(4, SetFrame[2], At(162, 4, 446, 250));
+  auto listMenu = [this](int list) {
+    if (ui::MenuItem* menu = app_.form3().FormMenu.Find(input::ListMenuName(list))) app_.form3().PopupEditMenu(*menu);
+  };
+
+  settings::KeyEditor::Links keyLinks;
+  keyLinks.dialogs = &p.dialogs;
+  keyLinks.programDir = programDir;
+  keyLinks.shiftState = shiftState;
+  keyLinks.showListMenu = listMenu;
+  keyLinks.showCaptureMenu = [this](int box) {
+    Form3& tray = app_.form3();
+    tray.PopupEditMenu(box == input::kTriggerBox ? tray.TargetMenu : tray.KeyMenu);
+  };
+  keyEditor_ = std::make_unique<settings::KeyEditor>(window, *SetFrame[1], std::move(keyLinks));
+
+  settings::ChatEditor::Links chatLinks;
+  chatLinks.dialogs = &p.dialogs;
+  chatLinks.programDir = programDir;
+  chatLinks.shiftState = shiftState;
+  chatLinks.showListMenu = listMenu;
+  chatLinks.keyTextIndex = &keyEditor_->capture().KeyTextIndex;
+  chatEditor_ = std::make_unique<settings::ChatEditor>(window, *SetFrame[2], std::move(chatLinks));
+
+  for (int i = 1; i <= 2; ++i) SettingList[static_cast<std::size_t>(i)] = keyEditor_->SettingList[static_cast<std::size_t>(i)];
+  for (int i = 3; i <= 4; ++i) SettingList[static_cast<std::size_t>(i)] = chatEditor_->SettingList[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= 9; ++i) {
+    SettingText[static_cast<std::size_t>(i)] = keyEditor_->SettingText[static_cast<std::size_t>(i)];
+    SettingCommand[static_cast<std::size_t>(i)] = keyEditor_->SettingCommand[static_cast<std::size_t>(i)];
+  }
+  for (int i = 10; i <= 12; ++i) SettingText[static_cast<std::size_t>(i)] = chatEditor_->SettingText[static_cast<std::size_t>(i)];
+  for (int i = 10; i <= 18; ++i) SettingCommand[static_cast<std::size_t>(i)] = chatEditor_->SettingCommand[static_cast<std::size_t>(i)];
+
+  openKeyPage = [this] { keyEditor_->OpenPage(); };
+  openChatPage = [this] { chatEditor_->OpenPage(); };
 }
 
 void Form2::FocusDefaults(int settingIndex) {
@@ -256,39 +285,32 @@ void Form2::Browse(int index) {
 
 bool Form2::LoadKeySchemeByName(const std::string& name) {
   auto& p = app_.platform();
-  const auto programDir = app_.ProgramDir();
   if (auto problem = settings::CheckSchemeName(name)) {
     p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
     return false;
   }
-  if (!settings::SchemeFileExists(programDir, settings::SchemeKind::Key, name)) {
+  // The same load as a double-click on the scheme's row of the key page.
+  if (!settings::SchemeFileExists(app_.ProgramDir(), settings::SchemeKind::Key, name) ||
+      !keyEditor_->LoadSchemeNamed(name)) {
     p.dialogs.ShowMessage("找不到快捷键方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
                           platform::MessageIcon::Information);
     return false;
   }
-  keyFile_.Set(settings::SchemeFile(programDir, settings::SchemeKind::Key, name));
-  auto loaded = settings::LoadKeyScheme(keyFile_);
-  SettingList[2]->Clear();
-  SettingList[2]->AddItem(std::string(settings::kKeyEntriesHeader));
-  for (auto& row : loaded.rows) SettingList[2]->AddItem(std::move(row));
   return true;
 }
 
 bool Form2::LoadChatSchemeByName(const std::string& name) {
   auto& p = app_.platform();
-  const auto programDir = app_.ProgramDir();
   if (auto problem = settings::CheckSchemeName(name)) {
     p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
     return false;
   }
-  if (!settings::SchemeFileExists(programDir, settings::SchemeKind::Chat, name)) {
+  if (!settings::SchemeFileExists(app_.ProgramDir(), settings::SchemeKind::Chat, name) ||
+      !chatEditor_->LoadSchemeNamed(name)) {
     p.dialogs.ShowMessage("找不到喊话方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
                           platform::MessageIcon::Information);
     return false;
   }
-  chatFile_.Set(settings::SchemeFile(programDir, settings::SchemeKind::Chat, name));
-  SettingList[4]->Clear();
-  for (auto& row : settings::LoadChatScheme(chatFile_)) SettingList[4]->AddItem(std::move(row));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "input/key_capture.h"
 #include "platform/input.h"
 #include "shell/startup.h"
 
@@ -219,6 +220,28 @@ Form3::Form3(Application& app) : app_(app) {
   window.SetSize(120, 40);
   window.toolWindow = true;
   BuildMenus();
+  BuildEditMenus();
+}
+
+void Form3::BuildEditMenus() {
+  // The handlers reach the main window when chosen: it exists before this window and outlives its menus.
+  KeyMenu = input::BuildOperationMenu([this](int code) { app_.form2().keyEditor().capture().FillCaptureBox(code); },
+                                      [this] { app_.form2().keyEditor().capture().ForbidAll(); });
+  TargetMenu = input::BuildTriggerMenu([this](int code) { app_.form2().keyEditor().capture().SetTrigger(code); });
+  FormMenu = input::BuildListMenus(
+      [this](int list) {
+        if (list <= 2) app_.form2().keyEditor().SettingList_DblClick(list);
+        else app_.form2().chatEditor().SettingList_DblClick(list);
+      },
+      [this](int list) {
+        if (list <= 2) app_.form2().keyEditor().SettingList_KeyDown(list, settings::kDeleteKey, 0);
+        else app_.form2().chatEditor().SettingList_KeyDown(list, settings::kDeleteKey, 0);
+      });
+}
+
+void Form3::PopupEditMenu(ui::MenuItem& menu) {
+  Form2& main = app_.form2();
+  app_.platform().ui.PopupMenu(menu, main.window);
 }
 
 void Form3::BuildMenus() {

@@ -10,7 +10,9 @@
 #include "input/key_engine.h"
 #include "platform/platform.h"
 #include "replay/game_monitor.h"
+#include "settings/chat_editor.h"
 #include "settings/feature_switches.h"
+#include "settings/key_editor.h"
 #include "settings/message_strip.h"
 #include "settings/profile.h"
 #include "settings/settings_store.h"
@@ -63,6 +65,11 @@ class Form2 final : private input::FeatureSwitches, private input::MainWindowLin
   std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
   // The scheme lists: 1 key scheme names, 2 the active key scheme, 3 chat scheme names, 4 the active chat scheme.
   std::array<ui::ListBox*, 5> SettingList{};
+  // The editors' boxes and buttons: 1 ... 9 the key page, 10 ... 12 and 10 ... 18 the chat page.
+  std::array<ui::TextBox*, 13> SettingText{};
+  std::array<ui::Button*, 19> SettingCommand{};
+  settings::KeyEditor& keyEditor() { return *keyEditor_; }
+  settings::ChatEditor& chatEditor() { return *chatEditor_; }
 
   // Fills the settings page from the store; mode > 0 also rebuilds the tray's version and platform menus.
   void LoadSetting(int mode);
@@ -116,8 +123,8 @@ class Form2 final : private input::FeatureSwitches, private input::MainWindowLin
   input::GameSession session_;
   std::unique_ptr<input::KeyEngine> engine_;
   platform::TimerId stripTimer_ = 0;
-  settings::IniFile keyFile_;
-  settings::IniFile chatFile_;
+  std::unique_ptr<settings::KeyEditor> keyEditor_;
+  std::unique_ptr<settings::ChatEditor> chatEditor_;
 };
 
 // The hidden tray window: the notification-area icon and every pop-up menu.
@@ -138,10 +145,17 @@ class Form3 {
 
   ui::Window window{"Form3"};
   ui::MenuItem MainMenu;
+  // The key page's menus: "快捷键" (operation boxes), "目标键" (trigger box), "表单菜单" (the scheme lists).
+  ui::MenuItem KeyMenu;
+  ui::MenuItem TargetMenu;
+  ui::MenuItem FormMenu;
+  // Pops one of the key page's menus up over the main window.
+  void PopupEditMenu(ui::MenuItem& menu);
   std::string Form2Setting0;  // the game directory, without a trailing separator
 
  private:
   void BuildMenus();
+  void BuildEditMenus();
   void ShowMainWindowIfHidden();
   Application& app_;
   bool loaded_ = false;

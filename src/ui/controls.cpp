@@ -70,6 +70,11 @@ void Control::UserFocus() {
   if (Active() && onFocus) onFocus();
 }
 
+void Control::UserFocusLost() {
+  // A control that is being disabled or hidden still loses the focus.
+  if (onFocusLost) onFocusLost();
+}
+
 bool Control::UserKeyDown(int vk) {
   if (!Active() || !onKeyDown) return false;
   return onKeyDown(vk);

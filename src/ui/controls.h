@@ -77,6 +77,7 @@ class Control {
   std::function<void()> onDoubleClick;
   std::function<void()> onRightClick;
   std::function<void()> onFocus;
+  std::function<void()> onFocusLost;
   std::function<void()> onChange;
   // A key pressed while the control has the focus; return true to keep the key from the control.
   std::function<bool(int vk)> onKeyDown;
@@ -87,6 +88,7 @@ class Control {
   void UserDoubleClick();
   void UserRightClick();
   void UserFocus();
+  void UserFocusLost();
   bool UserKeyDown(int vk);
 
   void AttachPeer(Peer* peer) { peer_ = peer; }

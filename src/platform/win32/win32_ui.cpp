@@ -356,6 +356,13 @@ LRESULT CALLBACK NativeForm::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       }
     } else if ((msg == WM_CHAR || msg == WM_SYSCHAR) && control->swallowChar) {
       return 0;
+    } else if ((msg == WM_RBUTTONDOWN || msg == WM_CONTEXTMENU || msg == WM_RBUTTONUP) && control->model().onRightClick) {
+      // A box with a menu of its own: no standard edit menu; the press focuses the box and opens it.
+      if (msg == WM_RBUTTONDOWN) {
+        SetFocus(hwnd);
+        control->model().UserRightClick();
+      }
+      return 0;
     }
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
@@ -384,6 +391,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case ui::Kind::TextBox:
           if (code == EN_CHANGE) static_cast<ui::TextBox&>(m).NativeTextChanged(Narrow(TextOf(control->hwnd())));
           if (code == EN_SETFOCUS) m.UserFocus();
+          if (code == EN_KILLFOCUS) m.UserFocusLost();
           break;
         default:
           break;
@@ -399,6 +407,8 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         list.UserDoubleClickItem(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
       } else if (header->code == NM_RCLICK) {
         list.UserRightClickItem(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+      } else if (header->code == LVN_KEYDOWN) {
+        list.UserKeyDown(reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey);
       } else if (header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
         if ((change->uChanged & LVIF_STATE) != 0 && change->iItem >= 0) {
