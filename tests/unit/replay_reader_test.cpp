@@ -73,7 +73,7 @@ TEST(ReplayHeader, VersionNumberAndText) {
 
 TEST(ReplayHeader, BothLayouts) {
   struct Case {
-    HeaderFixture spec;
+    HeaderFixture header;
     int version;
     bool lan;
     std::uint32_t seconds;
@@ -85,16 +85,16 @@ TEST(ReplayHeader, BothLayouts) {
       {HeaderFixture{1, 10031, 6072, 0x00FF, 1000}, 31, false, 1},
   };
   for (const Case& c : cases) {
-    Bytes file = SimpleReplay(c.spec);
+    Bytes file = SimpleReplay(c.header);
     MemoryByteSource source(file);
     auto header = ReadReplayHeader(source);
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->layout, c.spec.layout);
+    EXPECT_EQ(header->layout, c.header.layout);
     EXPECT_EQ(header->versionNumber, c.version);
     EXPECT_EQ(header->lanGame, c.lan);
-    EXPECT_EQ(header->build, c.spec.build);
+    EXPECT_EQ(header->build, c.header.build);
     EXPECT_EQ(ReplayLengthSeconds(header->lengthMs), c.seconds);
-    EXPECT_EQ(header->firstBlockOffset, c.spec.layout == 0 ? 0x40 : 0x44);
+    EXPECT_EQ(header->firstBlockOffset, c.header.layout == 0 ? 0x40 : 0x44);
     ReplayAnalysis analysis = AnalyseBytes(file);
     EXPECT_TRUE(analysis.Ok()) << c.version;
     EXPECT_EQ(analysis.stream.chat.size(), c.version >= 3 ? 1u : 0u);  // the oldest games had no chat
