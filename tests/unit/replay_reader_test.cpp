@@ -209,7 +209,7 @@ TEST(ReplayReader, ChatCutByABlockBoundaryShowsOnceWithItsFullText) {
   second.insert(second.end(), chat.begin() + 20, chat.end());
   Append(second, TimeSlot(1000));
   second.resize(second.size() + 40, 0);
-  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockSpec{first}, BlockSpec{second}}));
+  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockFixture{first}, BlockFixture{second}}));
   ASSERT_TRUE(analysis.Ok());
   ASSERT_EQ(analysis.stream.chat.size(), 1u);
   EXPECT_EQ(analysis.stream.chat[0].text, "a message cut in two by the block boundary");
@@ -226,7 +226,7 @@ TEST(ReplayReader, ZeroFillerAtTheEndOfABlockIsDropped) {
   Bytes third = TimeSlot(1000);
   Append(third, Chat(2, "third"));
   third.resize(third.size() + 30, 0);
-  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockSpec{first}, BlockSpec{second}, BlockSpec{third}}));
+  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockFixture{first}, BlockFixture{second}, BlockFixture{third}}));
   ASSERT_TRUE(analysis.Ok());
   ASSERT_EQ(analysis.stream.chat.size(), 2u);
   EXPECT_EQ(analysis.stream.chat[0].text, "after the filler");
@@ -242,7 +242,7 @@ TEST(ReplayReader, AZeroIdDiscardsTheRestOfItsBlock) {
   Append(first, TimeSlot(1000));
   Bytes second = Chat(1, "read");
   second.resize(second.size() + 20, 0);
-  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockSpec{first}, BlockSpec{second}}));
+  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockFixture{first}, BlockFixture{second}}));
   ASSERT_TRUE(analysis.Ok());
   ASSERT_EQ(analysis.stream.chat.size(), 1u);
   EXPECT_EQ(analysis.stream.chat[0].text, "read");
@@ -262,7 +262,7 @@ TEST(ReplayReader, UnknownRecordShowsTheDiagnosticAndKeepsWhatWasGathered) {
   std::vector<std::string> messages;
   int pumps = 0;
   ReplayAnalysis analysis =
-      AnalyseBytes(BuildReplay({}, {BlockSpec{first}, BlockSpec{second}, BlockSpec{third}}), &messages, &pumps);
+      AnalyseBytes(BuildReplay({}, {BlockFixture{first}, BlockFixture{second}, BlockFixture{third}}), &messages, &pumps);
   ASSERT_EQ(messages, std::vector<std::string>{"31|65|5|2"});
   EXPECT_TRUE(analysis.Ok());
   EXPECT_TRUE(analysis.stoppedAtUnknownId);
@@ -302,9 +302,9 @@ TEST(ReplayReader, ABlockThatDoesNotInflateCountsAsZeros) {
   Bytes third = Chat(1, "kept");
   Append(third, TimeSlot(1000));
   third.resize(third.size() + 20, 0);
-  BlockSpec broken{second};
+  BlockFixture broken{second};
   broken.corrupt = true;
-  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockSpec{first}, broken, BlockSpec{third}}));
+  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, {BlockFixture{first}, broken, BlockFixture{third}}));
   ASSERT_TRUE(analysis.Ok());
   EXPECT_EQ(analysis.blocksRead, 3);
   ASSERT_EQ(analysis.stream.chat.size(), 1u);
@@ -317,7 +317,7 @@ TEST(ReplayReader, ABlockOfSizeZeroEndsTheBlockLoop) {
   first.resize(first.size() + 20, 0);
   Bytes second = Chat(1, "never read");
   second.resize(second.size() + 20, 0);
-  Bytes file = BuildReplay({}, {BlockSpec{first}, BlockSpec{second}});
+  Bytes file = BuildReplay({}, {BlockFixture{first}, BlockFixture{second}});
   std::size_t secondBlock = 0x44 + 8 + (file[0x44] | (file[0x45] << 8));
   file[secondBlock] = 0;
   file[secondBlock + 1] = 0;
@@ -406,7 +406,7 @@ TEST(ReplayReader, ProgramMessageBoxAndEventLoop) {
   Bytes second = TimeSlot(1000);
   second.push_back(0x41);
   second.resize(second.size() + 20, 0);
-  std::string path = dir.Write("r.w3g", BuildReplay({}, {BlockSpec{first}, BlockSpec{second}}));
+  std::string path = dir.Write("r.w3g", BuildReplay({}, {BlockFixture{first}, BlockFixture{second}}));
   platform::sim::SimPlatform sim;
   bool ranDuringAnalysis = false;
   sim.Post([](void* flag) { *static_cast<bool*>(flag) = true; }, &ranDuringAnalysis);

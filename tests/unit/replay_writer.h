@@ -203,7 +203,7 @@ struct HeaderFixture {
   std::int32_t blockCount = -1;   // -1: the number of blocks given
 };
 
-struct BlockSpec {
+struct BlockFixture {
   Bytes content;                  // the inflated bytes
   std::int32_t declaredSize = -1; // -1: the content's size
   bool corrupt = false;           // store bytes that do not inflate
@@ -219,7 +219,7 @@ inline Bytes Compress(const Bytes& content) {
   return out;
 }
 
-inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockSpec>& blocks) {
+inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockFixture>& blocks) {
   const std::uint32_t headerSize = header.layout == 0 ? 0x40 : 0x44;
   Bytes out;
   PutText(out, "Warcraft III recorded game\x1A", true);
@@ -244,7 +244,7 @@ inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockSpe
     Put32(out, header.lengthMs);
     Put32(out, 0);
   }
-  for (const BlockSpec& block : blocks) {
+  for (const BlockFixture& block : blocks) {
     Bytes data = Compress(block.content);
     if (block.corrupt) {
       for (std::size_t i = 2; i < data.size(); ++i) data[i] = 0xFF;  // a reserved block type
@@ -263,10 +263,10 @@ inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockSpe
 }
 
 // A stream cut into blocks of `blockSize` bytes, the last one filled with zeros, as the game writes them.
-inline std::vector<BlockSpec> SplitIntoBlocks(const Bytes& stream, std::size_t blockSize) {
-  std::vector<BlockSpec> blocks;
+inline std::vector<BlockFixture> SplitIntoBlocks(const Bytes& stream, std::size_t blockSize) {
+  std::vector<BlockFixture> blocks;
   for (std::size_t start = 0; start < stream.size(); start += blockSize) {
-    BlockSpec block;
+    BlockFixture block;
     block.content.assign(stream.begin() + static_cast<std::ptrdiff_t>(start),
                          stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), start + blockSize)));
     block.content.resize(blockSize, 0);
