@@ -40,6 +40,16 @@ def main() -> int:
         game.focus()
         game.move_client(400, 300)
         game.move_client(401, 300)
+        # The monitor sees the game within half a second; the mouse events make it the active window.
+        def remapping():
+            after = game.cursor()
+            session.key("t")
+            try:
+                game.wait_for(lambda e: e.matches("key", "down") and e.get("vk") in ("84", "89"), 5, "T or Y", after=after)
+            except harness.E2EError:
+                return False
+            return bool(game.find(lambda e: e.matches("key", "down", vk="89", tagged="1"), after))
+        wait_until(remapping, 30, "T to be remapped", interval=0.2)
         remapped, passed = [], []
         for _ in range(rounds):
             after = game.cursor()
