@@ -138,7 +138,7 @@ void Form2::BuildSettingsPage() {
   Label[7] = &window.Add<ui::Label>("Label(7)", page);
   Label[7]->SetText("设为当前屏幕分辨率：");
   Label[7]->link = true;
-  Label[7]->SetBounds(At(6, 296, 200, 18));
+  Label[7]->SetBounds(At(6, 292, 200, 18));
   Label[7]->SetColours(kLinkColour, kPageColour);
   Label[7]->onClick = [this] {
     Setting[22]->SetText(std::to_string(page_.screen.width));
@@ -147,13 +147,13 @@ void Form2::BuildSettingsPage() {
     Setting[22]->Focus();
     FocusDefaults(22);
   };
-  textBox(22, At(210, 294, 48, 20), 4);
-  textBox(23, At(262, 294, 48, 20), 4);
-  textBox(24, At(314, 294, 36, 20), 3);
-  save(2, At(354, 294, 38, 20));
+  textBox(22, At(210, 290, 48, 20), 4);
+  textBox(23, At(262, 290, 48, 20), 4);
+  textBox(24, At(314, 290, 36, 20), 3);
+  save(2, At(354, 290, 38, 20));
   CheckAuto = &window.Add<ui::CheckBox>("CheckAuto", page);
   CheckAuto->SetText("开机自动运行");
-  CheckAuto->SetBounds(At(420, 294, 150, 20));
+  CheckAuto->SetBounds(At(420, 290, 150, 20));
   CheckAuto->SetColours({}, kPageColour);
   CheckAuto->onClick = [this] {
     if (!store_->SetAutostart(CheckAuto->checked())) ShowMessage(std::string(settings::SaveMessage(false)));
@@ -161,7 +161,7 @@ void Form2::BuildSettingsPage() {
 
   Labels[2] = &window.Add<ui::Label>("Labels(2)", page);
   Labels[2]->SetText("说明：游戏平台中进行窗口化游戏\n需要在设置中加入运行参数：-window");
-  Labels[2]->SetBounds(At(6, 318, 600, 24));
+  Labels[2]->SetBounds(At(6, 314, 600, 29));
   Labels[2]->SetColours(kNoteColour, kPageColour);
 
   // The design's initial texts, until the store fills them.
