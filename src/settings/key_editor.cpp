@@ -329,7 +329,8 @@ void KeyEditor::RefreshButtons() {
   // Row 1 never moves up into the header row.
   if (!onEntry || !RowInUse(selected - 2)) SettingCommand[3]->SetEnabled(false);
   if (!onEntry || !RowInUse(selected + 1)) SettingCommand[4]->SetEnabled(false);
-  if (selected == SettingList2Index) return;
+  // No row selected while a new entry is composed is no change of row: the boxes keep what was captured.
+  if (selected == SettingList2Index || (selected < 0 && SettingList2Index == 0)) return;
   EmptyKeyBoxes(!RowInUse(kKeySlots));
   SettingCommand[2]->SetText(std::string(kAdd));
 }
