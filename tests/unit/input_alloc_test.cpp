@@ -34,23 +34,6 @@ namespace {
 using platform::HookResult;
 using platform::KeyEvent;
 
-struct AllOn final : FeatureSwitches {
-  bool IsOn(int) const override { return true; }
-  void Toggle(int) override {}
-};
-
-struct Lists final : MainWindowLink {
-  ui::ListBox keys{"SettingList(2)", nullptr};
-  ui::ListBox chat{"SettingList(4)", nullptr};
-  const ui::ListBox& KeySchemeList() const override { return keys; }
-  const ui::ListBox& ChatSchemeList() const override { return chat; }
-  std::string AltZText() const override { return "alert"; }
-  void ShowGameRunning(bool) override {}
-  void ResetWindowModeMarks() override {}
-  std::string GameDirectory() const override { return {}; }
-  void StoreLearnedGameDirectory(const std::string&) override {}
-};
-
 class Counting {
  public:
   Counting() {

@@ -6,9 +6,31 @@
 #include <utility>
 
 #include "platform/event_loop.h"
+#include "input/key_engine.h"
 #include "platform/sim/sim_platform.h"
+#include "ui/controls.h"
 
 namespace velkhorn::input::testing {
+
+// Every switch on, and scheme lists the measurement fills itself: the main window reduced to what the
+// hooks read.
+struct AllOn final : FeatureSwitches {
+  bool IsOn(int) const override { return true; }
+  void Toggle(int) override {}
+};
+
+struct Lists final : MainWindowLink {
+  ui::ListBox keys{"SettingList(2)", nullptr};
+  ui::ListBox chat{"SettingList(4)", nullptr};
+  const ui::ListBox& KeySchemeList() const override { return keys; }
+  const ui::ListBox& ChatSchemeList() const override { return chat; }
+  std::string AltZText() const override { return "alert"; }
+  void ShowGameRunning(bool) override {}
+  void ResetWindowModeMarks() override {}
+  std::string GameDirectory() const override { return {}; }
+  void StoreLearnedGameDirectory(const std::string&) override {}
+};
+
 
 class QuietPostLoop final : public platform::EventLoop {
  public:
