@@ -37,6 +37,14 @@ class EditorProgram : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
+  // Ends the program as its exit does (hooks released) and starts a fresh one on the same folder.
+  void Restart(const std::vector<std::string>& options = {}) {
+    app->Exit();
+    app.reset();
+    sim.messages.clear();
+    app = std::make_unique<Application>(sim.platform());
+    ASSERT_TRUE(app->Start(options));
+  }
   // Files a test wants before the program starts.
   virtual void Prepare() {}
 

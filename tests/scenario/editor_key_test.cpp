@@ -104,8 +104,7 @@ TEST_F(KeyPage, CreateCaptureAddSaveAndTheEntryIsTheActiveScheme) {
   EXPECT_EQ(ReadValue(KeyFile("alpha"), "KeySet", "Key2"), "");
 
   // A fresh program loads it back through the page.
-  app = std::make_unique<Application>(sim.platform());
-  ASSERT_TRUE(app->Start());
+  Restart();
   Tab(2);
   ASSERT_TRUE(DoubleClickRow(1, "alpha"));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"新建快捷键", "Q    ＝Ski_1＋R    ＋20ms "}));
