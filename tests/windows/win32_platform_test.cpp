@@ -167,6 +167,10 @@ TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers)
   EXPECT_EQ(box.text(), "War1.20");
   EXPECT_GE(changes, 1);
   EXPECT_EQ(SendMessageW(boxHwnd, EM_GETLIMITTEXT, 0, 0), 7);
+  // Characters typed one by one land in order: the model's echo must not move the caret.
+  SendMessageW(boxHwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  for (wchar_t c : std::wstring(L"War3")) SendMessageW(boxHwnd, WM_CHAR, c, 1);
+  EXPECT_EQ(box.text(), "War3");
 
   list.AddItem("Q    ＝Ski_1＋MousL");
   list.AddItem("W    ＝禁止");

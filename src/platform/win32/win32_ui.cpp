@@ -132,7 +132,12 @@ void NativeControl::Changed(ui::Property what) {
   syncing = true;
   switch (what) {
     case ui::Property::Text:
-      if (model_.kind() != ui::Kind::ListBox) SetWindowTextW(hwnd_, Wide(model_.text()).c_str());
+      // Setting a control's own text again would move an edit control's caret to the start while the
+      // user types.
+      if (model_.kind() != ui::Kind::ListBox) {
+        std::wstring text = Wide(model_.text());
+        if (TextOf(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+      }
       break;
     case ui::Property::Enabled:
       EnableWindow(hwnd_, model_.enabled());
