@@ -433,7 +433,9 @@ TEST(ReplayReader, KeptFuzzRegressionInputs) {
     std::ifstream in(it->path(), std::ios::binary);
     replaytest::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReplayAnalysis analysis = replaytest::AnalyseBytes(bytes);
-    if (analysis.Ok()) EXPECT_FALSE(BuildReportPage(analysis, PageFile{}).empty());
+    if (analysis.Ok()) {
+      EXPECT_FALSE(BuildReportPage(analysis, PageFile{}).empty());
+    }
     ++seen;
   }
   EXPECT_GT(seen, 0);
