@@ -171,6 +171,14 @@ TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers)
   SendMessageW(boxHwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   for (wchar_t c : std::wstring(L"War3")) SendMessageW(boxHwnd, WM_CHAR, c, 1);
   EXPECT_EQ(box.text(), "War3");
+  box.SetReadOnly(true);
+  EXPECT_NE(GetWindowLongPtrW(boxHwnd, GWL_STYLE) & ES_READONLY, 0);
+  box.SetReadOnly(false);
+  EXPECT_EQ(GetWindowLongPtrW(boxHwnd, GWL_STYLE) & ES_READONLY, 0);
+  box.SetPassword(true);
+  EXPECT_EQ(SendMessageW(boxHwnd, EM_GETPASSWORDCHAR, 0, 0), L'*');
+  box.SetPassword(false);
+  EXPECT_EQ(SendMessageW(boxHwnd, EM_GETPASSWORDCHAR, 0, 0), 0);
 
   list.AddItem("Q    ＝Ski_1＋MousL");
   list.AddItem("W    ＝禁止");
