@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "input/entries.h"
 #include "input/key_capture.h"
+#include "settings/install_search.h"
 #include "settings/scheme_files.h"
 #include "shell/startup.h"
 
@@ -231,16 +232,34 @@ void Form2::LoadSetting(int mode) {
 }
 
 void Form2::SaveButton(int index) {
+  if (index == 1 && DefaultSet[1]->text() == settings::kSearchStopCaption) {
+    // A click while the installation search walks the disks stops it; nothing is saved.
+    DefaultSet[1]->SetText(std::string(settings::kSearchIdleCaption));
+    return;
+  }
   for (int i = 1; i <= 24; ++i) page_.setting[static_cast<std::size_t>(i)] = Setting[static_cast<std::size_t>(i)]->text();
   bool ok = true;
   switch (index) {
     case 1: {
-      // The installation search arrives with its own window; without it a No and a Yes both leave the
-      // directory as it was.
-      auto saved = store_->SaveInstallDir(Setting[1]->text(), app_.platform().dialogs, [] {});
+      // Without the game in the typed directory the user may let the search find it; the search stores
+      // what the user accepts itself, and the box then shows the stored directory either way.
+      bool searchSaveFailed = false;
+      auto runSearch = [this, &searchSaveFailed] {
+        settings::InstallSearch::Page searchPage;
+        searchPage.button = DefaultSet[1];
+        searchPage.directory = Setting[1];
+        searchPage.strip = strip_.get();
+        searchPage.setGameDirectory = [this](const std::string& dir) { app_.form3().Form2Setting0 = dir; };
+        settings::InstallSearch search(app_.platform(), *store_, std::move(searchPage), app_.syspath());
+        search.abandoned = [this] { return app_.exited(); };
+        search.SearchInstallation();
+        searchSaveFailed = search.saveFailed();
+      };
+      auto saved = store_->SaveInstallDir(Setting[1]->text(), app_.platform().dialogs, runSearch);
+      if (app_.exited()) return;
       Setting[1]->SetText(saved.dir);
       app_.form3().Form2Setting0 = saved.dir;
-      ok = saved.ok;
+      ok = saved.ok && !searchSaveFailed;
       break;
     }
     case 2:

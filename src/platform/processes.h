@@ -9,6 +9,13 @@
 
 namespace velkhorn::platform {
 
+// A fixed disk (not removable, network or optical): its drive letter (upper case) and the folder at
+// its root as text, e.g. C and "C:" followed by a backslash on Windows.
+struct FixedDrive {
+  char letter = 0;
+  std::string root;
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
@@ -32,6 +39,9 @@ class Processes {
   // The running program's executable, and the system directory (no trailing separator).
   virtual std::filesystem::path ProgramPath() = 0;
   virtual std::string SystemDirectory() = 0;
+
+  // The fixed disks, in the system's drive order.
+  virtual std::vector<FixedDrive> FixedDrives() = 0;
 };
 
 }  // namespace velkhorn::platform

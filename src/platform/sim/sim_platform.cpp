@@ -347,6 +347,10 @@ bool SimPlatform::RunDue() {
 }
 
 void SimPlatform::PumpPending() {
+  if (duringPump) {
+    auto hook = duringPump;  // the hook may replace itself
+    hook();
+  }
   ++pumpDepth_;
   while (RunDue()) {
   }

@@ -115,6 +115,9 @@ class SimPlatform final : public Input,
   bool registryWritable = true;
   std::filesystem::path programPath = "C:\\Velkhorn\\velkhorn.exe";
   std::string systemDirectory = "C:\\Windows\\system32";
+  std::vector<FixedDrive> fixedDrives;  // tests point the roots at temporary folders
+  // Runs at the start of every PumpPending: what the user does while the program lets events through.
+  std::function<void()> duringPump;
 
   // ---- the tray ----
   std::string trayTip;
@@ -163,6 +166,7 @@ class SimPlatform final : public Input,
   bool ClaimSingleInstance(std::string_view name) override;
   std::filesystem::path ProgramPath() override { return programPath; }
   std::string SystemDirectory() override { return systemDirectory; }
+  std::vector<FixedDrive> FixedDrives() override { return fixedDrives; }
 
   // ---- EventLoop ----
   std::uint64_t NowMs() override { return now_; }

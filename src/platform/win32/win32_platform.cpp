@@ -430,6 +430,22 @@ std::string Win32Platform::SystemDirectory() {
   return Narrow(std::wstring_view(buffer, n));
 }
 
+std::vector<FixedDrive> Win32Platform::FixedDrives() {
+  std::vector<FixedDrive> drives;
+  wchar_t buffer[512];
+  DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(std::size(buffer)), buffer);
+  if (n == 0 || n >= std::size(buffer)) return drives;
+  // One NUL-terminated root per drive ("C:" + backslash), in letter order, then an empty string.
+  for (const wchar_t* root = buffer; *root != L'\0'; root += wcslen(root) + 1) {
+    if (GetDriveTypeW(root) != DRIVE_FIXED) continue;
+    wchar_t letter = root[0];
+    if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
+    if (letter < L'A' || letter > L'Z') continue;
+    drives.push_back(FixedDrive{static_cast<char>(letter), Narrow(root)});
+  }
+  return drives;
+}
+
 // ---------------------------------------------------------------- event loop
 
 std::uint64_t Win32Platform::NowMs() { return GetTickCount64(); }

@@ -76,6 +76,7 @@ class Win32Platform final : public Input,
   bool ClaimSingleInstance(std::string_view name) override;
   std::filesystem::path ProgramPath() override;
   std::string SystemDirectory() override;
+  std::vector<FixedDrive> FixedDrives() override;
 
   // ---- EventLoop ----
   std::uint64_t NowMs() override;
