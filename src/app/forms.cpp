@@ -383,6 +383,9 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   replay::GameMonitor::Links links;
   links.gameDirectory = [this] { return form3_->Form2Setting0; };
   links.noticeAtStart = [this] { return form2_->switches().Get(8); };
+  links.postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
+  form8_ = std::make_unique<Form8>(platform_);
+  form8_->Load();
   monitor_ = std::make_unique<replay::GameMonitor>(form2_->session(), std::move(links));
   monitor_->Load();
   monitorTimer_ = platform_.loop.StartTimer(replay::kGameCheckIntervalMs, [this] { monitor_->GameStartCheck(); });
@@ -406,6 +409,7 @@ void Application::Exit() {
   exited_ = true;
   if (monitorTimer_ != 0) platform_.loop.StopTimer(monitorTimer_);
   monitorTimer_ = 0;
+  if (form8_) form8_->Unload();
   form2_->Unload();
   form3_->Unload();
   platform_.loop.Quit(0);

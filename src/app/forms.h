@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/key_engine.h"
+#include "app/form8.h"
 #include "platform/platform.h"
 #include "replay/game_monitor.h"
 #include "settings/chat_editor.h"
@@ -174,6 +175,7 @@ class Application {
   platform::Platform& platform() { return platform_; }
   Form2& form2() { return *form2_; }
   Form3& form3() { return *form3_; }
+  Form8& form8() { return *form8_; }
   const std::string& syspath() const { return syspath_; }
   std::filesystem::path ProgramDir();
   bool exited() const { return exited_; }
@@ -182,6 +184,7 @@ class Application {
   platform::Platform platform_;
   std::unique_ptr<Form2> form2_;
   std::unique_ptr<Form3> form3_;
+  std::unique_ptr<Form8> form8_;
   std::unique_ptr<replay::GameMonitor> monitor_;
   platform::TimerId monitorTimer_ = 0;
   std::string syspath_;

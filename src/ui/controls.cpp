@@ -235,6 +235,13 @@ void Window::Hide() {
   Notify(Property::Visible);
 }
 
+void Window::SetOpacity(int opacity) {
+  opacity = opacity < 1 ? 1 : (opacity > 255 ? 255 : opacity);
+  if (opacity == opacity_) return;
+  opacity_ = opacity;
+  Notify(Property::Colour);
+}
+
 void Window::SetState(WindowState state) {
   if (state == state_) return;
   state_ = state;

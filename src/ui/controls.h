@@ -237,7 +237,11 @@ class Window {
   void SetState(WindowState state);
   bool borderless = false;
   bool toolWindow = false;  // no taskbar entry
+  bool topmost = false;     // stays above other windows
   Colour background;
+  // Whole-window opacity, 1 ... 255; below 255 the window is see-through.
+  int opacity() const { return opacity_; }
+  void SetOpacity(int opacity);
 
   template <typename T, typename... Args>
   T& Add(std::string name, Control* parent = nullptr) {
@@ -266,6 +270,7 @@ class Window {
   Point position_{};
   bool visible_ = false;
   WindowState state_ = WindowState::Normal;
+  int opacity_ = 255;
   std::vector<std::unique_ptr<Control>> controls_;
   WindowPeer* peer_ = nullptr;
 };

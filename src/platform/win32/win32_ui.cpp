@@ -218,10 +218,12 @@ void NativeForm::PlaceWindow() {
 void NativeForm::Create() {
   DWORD style = model_.borderless ? (WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN)
                                   : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
-  DWORD exStyle = model_.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
+  DWORD exStyle = (model_.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW) | (model_.topmost ? WS_EX_TOPMOST : 0) |
+                  (model_.opacity() < 255 ? WS_EX_LAYERED : 0);
   hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(model_.caption()).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                           model_.width(), model_.height(), nullptr, nullptr, host_.instance(), this);
   if (hwnd_ == nullptr) return;
+  if (model_.opacity() < 255) SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(model_.opacity()), LWA_ALPHA);
   PlaceWindow();
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, host_.instance(), nullptr);
@@ -229,7 +231,8 @@ void NativeForm::Create() {
   int id = kFirstControlId;
   for (const auto& control : model_.controls()) {
     const wchar_t* cls = nullptr;
-    DWORD cstyle = WS_CHILD;
+    // Overlapping controls (the tab marker behind its caption) paint in the model's order.
+    DWORD cstyle = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD cex = 0;
     switch (control->kind()) {
       case ui::Kind::Label: {
@@ -270,6 +273,8 @@ void NativeForm::Create() {
       child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.Width(), b.Height(), hwnd_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), host_.instance(), nullptr);
     }
+    // A control made later lies above the ones made before it, as the model's order says.
+    if (child != nullptr) SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     auto native = std::make_unique<NativeControl>(*this, *control, child, id);
     control->AttachPeer(native.get());
     if (child != nullptr && control->kind() == ui::Kind::ListBox) {
@@ -328,6 +333,14 @@ void NativeForm::WindowChanged(ui::Property what) {
     case ui::Property::Style:
       if (model_.visible()) ShowWindow(hwnd_, model_.state() == ui::WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
       break;
+    case ui::Property::Colour: {
+      // Opacity: the window becomes layered the first time it is asked to be see-through.
+      LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+      if ((ex & WS_EX_LAYERED) == 0) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(model_.opacity()), LWA_ALPHA);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+    }
     default:
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
