@@ -121,13 +121,13 @@ void ChatEditor::BuildControls(ui::Window& window, ui::Frame& page) {
   SettingText[11] = &key;
   SettingText[12] = &text;
 
-  struct ButtonSpec {
+  struct ButtonLayout {
     int index;
     const char* caption;
     const char* tip;
     ui::Rect bounds;
   };
-  const ButtonSpec buttons[] = {
+  const ButtonLayout buttons[] = {
       {10, "新建", "", at(106, 312, 50, 22)},
       {11, "修改", "", at(162, 276, 58, 24)},
       {12, "↑", "向上挪动该项", at(226, 276, 32, 24)},
@@ -138,12 +138,12 @@ void ChatEditor::BuildControls(ui::Window& window, ui::Frame& page) {
       {17, "保存", "保存该设置列表", at(460, 276, 50, 24)},
       {18, "另存为", "列表另存为", at(514, 276, 62, 24)},
   };
-  for (const auto& spec : buttons) {
-    auto& b = window.Add<ui::Button>(Name("SettingCommand", spec.index), &page);
-    b.SetText(spec.caption);
-    if (*spec.tip != '\0') b.SetTooltip(spec.tip);
-    b.SetBounds(spec.bounds);
-    const int index = spec.index;
+  for (const auto& button : buttons) {
+    auto& b = window.Add<ui::Button>(Name("SettingCommand", button.index), &page);
+    b.SetText(button.caption);
+    if (*button.tip != '\0') b.SetTooltip(button.tip);
+    b.SetBounds(button.bounds);
+    const int index = button.index;
     b.onClick = [this, index] { SettingCommand_Click(index); };
     SettingCommand[static_cast<std::size_t>(index)] = &b;
   }

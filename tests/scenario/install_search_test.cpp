@@ -367,12 +367,13 @@ TEST(SearchRoots, TheSystemDiskOnlyBelowItsProgramFolderOthersFromTheirRoots) {
     std::string syspath;
     std::vector<std::string> expected;
   };
-  const std::vector<FixedDrive> drives = {{'C', "C:\\"}, {'D', "D:\\"}, {'F', "F:\\"}};
+  // Letters without a disk on the test machine, so that no second program folder is found beside them.
+  const std::vector<FixedDrive> drives = {{'Q', "Q:\\"}, {'R', "R:\\"}, {'T', "T:\\"}};
   const Case cases[] = {
-      {"C:\\Windows\\system32", {"C:\\Program Files", "D:\\", "F:\\"}},
-      {"d:\\windows\\system32", {"C:\\", "D:\\Program Files", "F:\\"}},
-      {"E:\\Windows\\system32", {"C:\\", "D:\\", "F:\\"}},
-      {"", {"C:\\", "D:\\", "F:\\"}},
+      {"Q:\\Windows\\system32", {"Q:\\Program Files", "R:\\", "T:\\"}},
+      {"r:\\windows\\system32", {"Q:\\", "R:\\Program Files", "T:\\"}},
+      {"S:\\Windows\\system32", {"Q:\\", "R:\\", "T:\\"}},
+      {"", {"Q:\\", "R:\\", "T:\\"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SearchRoots(drives, c.syspath), c.expected) << c.syspath;
   EXPECT_TRUE(SearchRoots({}, "C:\\Windows").empty());

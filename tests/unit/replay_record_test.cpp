@@ -227,7 +227,7 @@ TEST(ReplayGameRecord, SlotRecordSizeFollowsTheVersion) {
 TEST(ReplayGameRecord, UnusedSlotsKeepTheBackgroundColourAndEmptyTexts) {
   replaytest::GameFixture game;
   game.slots = {replaytest::Human(1, 0, 0), replaytest::ClosedSlot(), replaytest::OpenSlot(),
-                replaytest::SlotSpec{9, 5, 3, 3, 1, 0, 100}};
+                replaytest::SlotFixture{9, 5, 3, 3, 1, 0, 100}};
   GameTables tables = Decode(game);
   for (int j : {1, 2, 3}) {
     const SlotEntry& slot = tables.slots[static_cast<std::size_t>(j)];

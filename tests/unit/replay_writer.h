@@ -52,12 +52,12 @@ inline Bytes EncodeSettingsString(const Bytes& decoded) {
   return out;
 }
 
-struct PlayerSpec {
+struct PlayerFixture {
   std::uint8_t id;
   std::string name;
 };
 
-struct SlotSpec {
+struct SlotFixture {
   std::uint8_t playerId = 0;
   std::uint8_t status = 2;
   std::uint8_t team = 0;
@@ -67,25 +67,25 @@ struct SlotSpec {
   std::uint8_t handicap = 100;
 };
 
-inline SlotSpec Human(std::uint8_t id, std::uint8_t team, std::uint8_t colour, std::uint8_t race = 65) {
-  return SlotSpec{id, 2, team, colour, race, 1, 100};
+inline SlotFixture Human(std::uint8_t id, std::uint8_t team, std::uint8_t colour, std::uint8_t race = 65) {
+  return SlotFixture{id, 2, team, colour, race, 1, 100};
 }
-inline SlotSpec Computer(std::uint8_t team, std::uint8_t colour, std::uint8_t difficulty, std::uint8_t race = 66) {
-  return SlotSpec{0, 2, team, colour, race, difficulty, 100};
+inline SlotFixture Computer(std::uint8_t team, std::uint8_t colour, std::uint8_t difficulty, std::uint8_t race = 66) {
+  return SlotFixture{0, 2, team, colour, race, difficulty, 100};
 }
-inline SlotSpec OpenSlot() { return SlotSpec{0, 0, 0, 0, 0, 0, 100}; }
-inline SlotSpec ClosedSlot() { return SlotSpec{0, 1, 0, 0, 0, 0, 100}; }
+inline SlotFixture OpenSlot() { return SlotFixture{0, 0, 0, 0, 0, 0, 100}; }
+inline SlotFixture ClosedSlot() { return SlotFixture{0, 1, 0, 0, 0, 0, 100}; }
 
 struct GameFixture {
   int version = 26;
-  PlayerSpec host{1, "Host"};
+  PlayerFixture host{1, "Host"};
   std::string gameName = "Test Game";
   Bytes settings{2, 0x48, 1, 0};  // fast, default visibility, teams together, fixed teams
   std::string mapPath = "Maps\\FrozenThrone\\(2)EchoIsles.w3x";
   std::string creator = "Host";
   std::uint8_t gameType = 9;
-  std::vector<PlayerSpec> others;
-  std::vector<SlotSpec> slots;
+  std::vector<PlayerFixture> others;
+  std::vector<SlotFixture> slots;
 };
 
 // The game description at the start of the stream, through the game-start record's six closing bytes.
@@ -110,7 +110,7 @@ inline Bytes GameDescription(const GameFixture& game) {
   Put32(out, static_cast<std::uint32_t>(game.slots.size()));
   Put32(out, game.gameType);
   Put32(out, 0x18F);
-  for (const PlayerSpec& player : game.others) {
+  for (const PlayerFixture& player : game.others) {
     Put8(out, 0x16);
     Put8(out, player.id);
     PutText(out, player.name);
@@ -122,7 +122,7 @@ inline Bytes GameDescription(const GameFixture& game) {
   Put8(out, 0x19);
   Put16(out, static_cast<unsigned>(1 + game.slots.size() * slotSize + 6));
   Put8(out, static_cast<unsigned>(game.slots.size()));
-  for (const SlotSpec& slot : game.slots) {
+  for (const SlotFixture& slot : game.slots) {
     Put8(out, slot.playerId);
     Put8(out, 100);
     Put8(out, slot.status);
