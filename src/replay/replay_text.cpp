@@ -5,54 +5,49 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when it is ill-formed (Unicode table 3-7).
-std::size_t WellFormedLength(const std::uint8_t* p, std::size_t left) {
-  std::uint8_t c = p[0];
-  if (c < 0x80) return 1;
-  std::size_t len;
+// What a lead byte promises (Unicode table 3-7): the length of its sequence and the range of the byte
+// after it; length 0 for a byte that cannot begin a multi-byte sequence.
+struct LeadByte {
+  std::size_t len = 0;
   std::uint8_t lo = 0x80, hi = 0xBF;
+};
+
+LeadByte ReadLead(std::uint8_t c) {
+  LeadByte lead;
   if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
+    lead.len = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
+    lead.len = 3;
+    if (c == 0xE0) lead.lo = 0xA0;
+    if (c == 0xED) lead.hi = 0x9F;
   } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
+    lead.len = 4;
+    if (c == 0xF0) lead.lo = 0x90;
+    if (c == 0xF4) lead.hi = 0x8F;
   }
-  if (left < 2 || p[1] < lo || p[1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k) {
+  return lead;
+}
+
+// Length of the well-formed UTF-8 sequence at `p`, or 0 when it is ill-formed.
+std::size_t WellFormedLength(const std::uint8_t* p, std::size_t left) {
+  if (p[0] < 0x80) return 1;
+  const LeadByte lead = ReadLead(p[0]);
+  if (lead.len == 0) return 0;
+  if (left < 2 || p[1] < lead.lo || p[1] > lead.hi) return 0;
+  for (std::size_t k = 2; k < lead.len; ++k) {
     if (k >= left || (p[k] & 0xC0) != 0x80) return 0;
   }
-  return len;
+  return lead.len;
 }
 
 // How many bytes of an ill-formed sequence one replacement character stands for (the maximal subpart).
 std::size_t IllFormedLength(const std::uint8_t* p, std::size_t left) {
-  std::uint8_t c = p[0];
-  std::size_t len;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
+  const LeadByte lead = ReadLead(p[0]);
+  if (lead.len == 0) return 1;
   std::size_t k = 1;
-  if (k < left && p[k] >= lo && p[k] <= hi) {
+  if (k < left && p[k] >= lead.lo && p[k] <= lead.hi) {
     ++k;
-    while (k < len && k < left && (p[k] & 0xC0) == 0x80) ++k;
+    while (k < lead.len && k < left && (p[k] & 0xC0) == 0x80) ++k;
   }
   return k;
 }
