@@ -45,6 +45,13 @@ std::string_view DropCharacters(std::string_view text, int count) {
 
 constexpr std::string_view kFivespaces = "     ";
 
+// Removes the hook when one is installed and marks it removed, so a second removal does nothing.
+void RemoveInstalledHook(platform::Input& input, platform::HookId& hook) {
+  if (hook == 0) return;
+  input.RemoveHook(hook);
+  hook = 0;
+}
+
 }  // namespace
 
 const std::string& NoWindowClassPlaceholder() {
@@ -89,23 +96,13 @@ void KeyEngine::LoadKeyHook() {
   if (keyHook_ == 0) keyHook_ = os_.input.InstallKeyboardHook(*this);
 }
 
-void KeyEngine::UnLoadKeyHook() {
-  if (keyHook_ != 0) {
-    os_.input.RemoveHook(keyHook_);
-    keyHook_ = 0;
-  }
-}
+void KeyEngine::UnLoadKeyHook() { RemoveInstalledHook(os_.input, keyHook_); }
 
 void KeyEngine::LoadMouseHook() {
   if (mouseHook_ == 0) mouseHook_ = os_.input.InstallMouseHook(*this);
 }
 
-void KeyEngine::UnLoadMouseHook() {
-  if (mouseHook_ != 0) {
-    os_.input.RemoveHook(mouseHook_);
-    mouseHook_ = 0;
-  }
-}
+void KeyEngine::UnLoadMouseHook() { RemoveInstalledHook(os_.input, mouseHook_); }
 
 bool KeyEngine::GameActive() const noexcept { return session_.War3SoftRun == shell::kGameWindowClass; }
 
