@@ -571,9 +571,24 @@ class StandinGame:
         focus_lines = self.find(lambda e: e.kind == "focus")
         if focus_lines and focus_lines[-1].action == "in":
             return
+        # Without a window manager another program's window can take the focus back at any moment (a
+        # message box closing, a window shown): ask again until the game says it has it.
+        # When asking is not enough, a click into the game activates it the way a player would.
         after = self.cursor()
-        self.session.focus(self.window)
-        self.wait_line("focus", "in", after=after, timeout=timeout)
+        deadline = time.monotonic() + timeout
+        attempt = 0
+        while True:
+            if attempt % 2 == 0:
+                self.session.focus(self.window)
+            else:
+                self.session.click(*self.client_to_screen(400, 12))
+            attempt += 1
+            try:
+                self.wait_line("focus", "in", after=after, timeout=min(2.0, max(0.1, deadline - time.monotonic())))
+                return
+            except E2EError:
+                if time.monotonic() >= deadline:
+                    raise
 
     def key(self, *keys: str) -> None:
         self.focus()
