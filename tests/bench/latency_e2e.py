@@ -18,7 +18,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 import harness  # noqa: E402
 from harness import StandinGame, wait_until  # noqa: E402
-from velkhorn import Velkhorn, prepare_fonts  # noqa: E402
+from velkhorn import Velkhorn, prepare_fonts, wait_until_remapped  # noqa: E402
 
 
 def main() -> int:
@@ -41,15 +41,8 @@ def main() -> int:
         game.move_client(400, 300)
         game.move_client(401, 300)
         # The monitor sees the game within half a second; the mouse events make it the active window.
-        def remapping():
-            after = game.cursor()
-            session.key("t")
-            try:
-                game.wait_for(lambda e: e.matches("key", "down") and e.get("vk") in ("84", "89"), 5, "T or Y", after=after)
-            except harness.E2EError:
-                return False
-            return bool(game.find(lambda e: e.matches("key", "down", vk="89", tagged="1"), after))
-        wait_until(remapping, 30, "T to be remapped", interval=0.2)
+        wait_until_remapped(game, "t", lambda e: e.matches("key", "down", vk="89", tagged="1"),
+                            lambda e: e.matches("key", "down", vk="84"), "T to be remapped")
         remapped, passed = [], []
         for _ in range(rounds):
             after = game.cursor()

@@ -410,6 +410,12 @@ class Session:
     def focus(self, window: int) -> None:
         self.xdotool("windowfocus", str(window))
 
+    def window_origin(self, window: int) -> tuple:
+        """The screen position of a window's top-left corner."""
+        out = self.xdotool("getwindowgeometry", "--shell", str(window))
+        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(geometry["X"]), int(geometry["Y"])
+
     def key(self, *keys: str, delay_ms: int = 30) -> None:
         """xdotool key names, e.g. 'q', 'Return', 'ctrl+alt+Escape', 'bracketleft'."""
         self.xdotool("key", "--delay", str(delay_ms), *keys)

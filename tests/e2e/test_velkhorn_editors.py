@@ -6,7 +6,7 @@ import unittest
 
 import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts
+from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, wait_until_remapped
 
 # Window-client points of the main window's controls (the page area's top-left is (57, 169); the
 # controls' page coordinates are those the editors give them).
@@ -42,9 +42,7 @@ class VelkhornEditorsTest(unittest.TestCase):
         try:
             cls.program.start_and_wait()
             cls.main = cls.session.wait_window(MAIN_TITLE)[0]
-            out = cls.session.xdotool("getwindowgeometry", "--shell", str(cls.main))
-            geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
-            cls.origin = (int(geometry["X"]), int(geometry["Y"]))
+            cls.origin = cls.session.window_origin(cls.main)
         except BaseException:
             cls.session.screenshot("editors-setup-failure")
             cls.tearDownClass()
@@ -130,17 +128,9 @@ class VelkhornEditorsTest(unittest.TestCase):
 
         self.start_game()
 
-        def remapped():
-            after = self.game.cursor()
-            self.game.key("q")
-            try:
-                self.game.wait_for(lambda e: e.matches("mouse", "lup", tagged="1") or e.matches("key", "down", vk="81"),
-                                   5, "Q or its click", after=after)
-            except harness.E2EError:
-                return False
-            return bool(self.game.find(lambda e: e.matches("mouse", "lup", tagged="1"), after))
-        wait_until(remapped, 30, "Q to become a click (game seen, keyboard hook installed)", interval=0.2,
-                   detail=lambda: self.game.log_tail())
+        wait_until_remapped(self.game, "q", lambda e: e.matches("mouse", "lup", tagged="1"),
+                            lambda e: e.matches("key", "down", vk="81"),
+                            "Q to become a click (game seen, keyboard hook installed)")
 
         self.game.move_client(400, 300)
         after = self.game.cursor()

@@ -6,7 +6,7 @@ import unittest
 
 import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts
+from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, wait_until_remapped
 
 KEY_SCHEME = "[KeySet]\r\n" + "".join(f"Key{i}={v}\r\n" for i, v in enumerate([
     ",81,127,125,",   # Q: Ski_1, then a left click where the cursor then is
@@ -53,18 +53,9 @@ class VelkhornKeysTest(unittest.TestCase):
 
     @classmethod
     def wait_remapping(cls):
-        """Presses T until it arrives as the program's Y: the monitor has seen the game and the hook is in."""
-        def remapped():
-            after = cls.game.cursor()
-            cls.game.key("t")
-            try:
-                cls.game.wait_for(lambda e: e.matches("key", "down") and e.get("vk") in ("84", "89"), 5,
-                                  "T or its Y", after=after)
-            except harness.E2EError:
-                return False
-            return bool(cls.game.find(lambda e: e.matches("key", "down", vk="89", tagged="1"), after))
-        wait_until(remapped, 30, "T to be remapped to Y (game seen, keyboard hook installed)",
-                   interval=0.2, detail=lambda: cls.game.log_tail())
+        wait_until_remapped(cls.game, "t", lambda e: e.matches("key", "down", vk="89", tagged="1"),
+                            lambda e: e.matches("key", "down", vk="84"),
+                            "T to be remapped to Y (game seen, keyboard hook installed)")
 
     def keys_after(self, after, vk, tagged=None):
         fields = {"vk": str(vk)}

@@ -46,10 +46,8 @@ class VelkhornSettingsTest(unittest.TestCase):
 
     def click_page(self, x, y):
         """Clicks a point of the settings page, given in page coordinates."""
-        window = self.session.wait_window(MAIN_TITLE)[0]
-        out = self.session.xdotool("getwindowgeometry", "--shell", str(window))
-        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        self.session.click(int(geometry["X"]) + PAGE_LEFT + x, int(geometry["Y"]) + PAGE_TOP + y)
+        left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
+        self.session.click(left + PAGE_LEFT + x, top + PAGE_TOP + y)
 
     def restart(self, *args):
         self.program.tray_menu_choose_last()

@@ -7,7 +7,7 @@ import shutil
 from pathlib import Path
 from typing import Optional
 
-from harness import DEFAULT_TIMEOUT, E2EError, Process, Session, linux_to_wine_path, wait_until
+from harness import DEFAULT_TIMEOUT, E2EError, Process, Session, StandinGame, linux_to_wine_path, wait_until
 
 MAIN_TITLE = "Velkhorn"
 TRAY_TITLE = "Wine System Tray"
@@ -23,6 +23,21 @@ def prepare_fonts(session: Session) -> None:
     if done.returncode != 0:
         raise E2EError(f"regedit of {reg} failed with exit {done.returncode}")
     session._velkhorn_fonts = True
+
+
+def wait_until_remapped(game: StandinGame, key: str, played, unchanged, what: str, timeout: float = 30.0) -> None:
+    """Presses the key in the game until what it plays arrives instead of the key itself: by then the
+    monitor has seen the game running and the keyboard hook is in. `played` and `unchanged` are
+    predicates over the game's log lines."""
+    def remapped():
+        after = game.cursor()
+        game.key(key)
+        try:
+            game.wait_for(lambda e: played(e) or unchanged(e), 5, f"{key} or what it plays", after=after)
+        except E2EError:
+            return False
+        return bool(game.find(played, after))
+    wait_until(remapped, timeout, what, interval=0.2, detail=lambda: game.log_tail())
 
 
 class Velkhorn:
@@ -48,10 +63,8 @@ class Velkhorn:
 
     def tray_icon_point(self) -> tuple:
         """The screen point of the program's icon in Wine's stand-alone tray window."""
-        window = self.session.wait_window(TRAY_TITLE)[0]
-        out = self.session.xdotool("getwindowgeometry", "--shell", str(window))
-        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(geometry["X"]) + 10, int(geometry["Y"]) + 10
+        x, y = self.session.window_origin(self.session.wait_window(TRAY_TITLE)[0])
+        return x + 10, y + 10
 
     def tray_menu_choose_last(self) -> None:
         """Right-clicks the icon and picks the main menu's last entry ("退出程序") with the keyboard."""
