@@ -4,6 +4,7 @@
 
 #include "input/key_capture.h"
 #include "platform/input.h"
+#include "replay/replay_archive.h"
 #include "shell/startup.h"
 
 namespace velkhorn::app {
@@ -384,6 +385,18 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   links.gameDirectory = [this] { return form3_->Form2Setting0; };
   links.noticeAtStart = [this] { return form2_->switches().Get(8); };
   links.postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
+  links.onGameEnd = [this] {
+    replay::ArchiveLinks archive;
+    archive.gameDirectory = [this] { return form3_->Form2Setting0; };
+    archive.saveReplays = [this] { return form2_->switches().Get(14); };
+    archive.skipShortGames = [this] { return form2_->switches().Get(15); };
+    archive.postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
+    archive.now = [] {
+      const std::time_t now = std::time(nullptr);
+      return *std::localtime(&now);
+    };
+    replay::SaveDecision(archive);
+  };
   form8_ = std::make_unique<Form8>(platform_);
   form8_->Load();
   monitor_ = std::make_unique<replay::GameMonitor>(form2_->session(), std::move(links));

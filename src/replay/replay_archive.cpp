@@ -1,0 +1,72 @@
+#include "replay/replay_archive.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "input/game_directory.h"
+#include "replay/replay_reader.h"
+
+namespace velkhorn::replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LastReplay(const std::string& gameDir) { return input::Utf8Path(gameDir) / "replay" / "LastReplay.w3g"; }
+
+std::string Two(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+}  // namespace
+
+std::string MonthFolderName(const std::tm& when) {
+  return std::to_string(when.tm_year + 1900) + "-" + std::to_string(when.tm_mon + 1);
+}
+
+std::string ArchiveFileName(const std::tm& when) {
+  return std::to_string(when.tm_year + 1900) + "-" + std::to_string(when.tm_mon + 1) + "-" +
+         std::to_string(when.tm_mday) + "-" + Two(when.tm_hour) + "-" + Two(when.tm_min) + "-" + Two(when.tm_sec) +
+         ".w3g";
+}
+
+bool ArchiveLastReplay(const ArchiveLinks& links) {
+  const std::tm when = links.now();
+  const std::string gameDir = links.gameDirectory();
+  if (gameDir.empty()) return false;
+  const fs::path root = input::Utf8Path(gameDir);
+  const fs::path month = root / "replay" / "Velkhorn" / MonthFolderName(when);
+  std::error_code ec;
+  fs::create_directories(month, ec);
+  if (ec || !fs::is_directory(month, ec)) return false;
+  const fs::path source = LastReplay(gameDir);
+  if (!fs::is_regular_file(source, ec)) return false;
+  fs::copy_file(source, month / ArchiveFileName(when), fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  links.postNotice(std::string(kSavedNotice));
+  return true;
+}
+
+void SaveDecision(const ArchiveLinks& links) {
+  if (!links.saveReplays()) return;
+  if (!links.skipShortGames()) {
+    ArchiveLastReplay(links);
+    return;
+  }
+  const std::string gameDir = links.gameDirectory();
+  std::error_code ec;
+  const fs::path source = LastReplay(gameDir);
+  if (gameDir.empty() || !fs::is_regular_file(source, ec)) return;
+  // A header that cannot be read: nothing is saved and nothing is shown.
+  const std::u8string utf8 = source.u8string();
+  const auto seconds = ReadReplayLengthSeconds(std::string(utf8.begin(), utf8.end()));
+  if (!seconds) return;
+  if (*seconds > kShortestKeptSeconds) {
+    ArchiveLastReplay(links);
+  } else {
+    links.postNotice(std::string(kTooShortNotice));
+  }
+}
+
+}  // namespace velkhorn::replay

@@ -1,0 +1,57 @@
+"""velkhorn.exe noticing a game of the stand-in under Wine: the game directory learned from the running
+game, and a finished game's replay archived in the month's folder."""
+
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from harness import StandinGame, wait_until
+from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts
+
+LONG_REPLAY = Path(__file__).resolve().parents[3] / "shared" / "replays" / "w3gjs" / "126" / "standard_126.w3g"
+
+
+class VelkhornMonitorTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = harness.get_session()
+        prepare_fonts(cls.session)
+
+    def setUp(self):
+        self.program = Velkhorn(self.session)
+        self.game = None
+
+    def tearDown(self):
+        if self.game:
+            self.game.kill()
+        self.program.kill()
+        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
+
+    def test_a_finished_game_of_more_than_five_minutes_is_archived_by_month(self):
+        if not LONG_REPLAY.is_file():
+            self.skipTest(f"the shared replay corpus is missing ({LONG_REPLAY})")
+        self.program.start_and_wait()
+        self.game = StandinGame(self.session)
+        self.game.start("-window")
+        # A mouse event over the game window lets the game watch learn the directory from the game.
+        self.game.move_client(400, 300)
+        self.game.move_client(401, 301)
+        self.game.control("start")
+        wait_until(self.game.temp_replay.exists, 20, "the game to start")
+        # The start notice comes into view (from outside the screen's corner) once the program has seen
+        # the game running.
+        notice = self.session.wait_window("Velkhorn 提示")[0]
+        wait_until(lambda: self.session.window_origin(notice)[0] >= 0, 20, "the start notice to come into view")
+        self.session.screenshot("monitor-start-notice")
+        self.game.control("end " + harness.linux_to_wine_path(LONG_REPLAY))
+        month = time.strftime("%Y-") + str(int(time.strftime("%m")))
+        archive = self.game.game_dir / "replay" / "Velkhorn" / month
+        found = wait_until(lambda: sorted(archive.glob("*.w3g")) if archive.is_dir() else None, 20,
+                           f"a replay archived in {archive}")
+        self.assertEqual(found[0].read_bytes(), LONG_REPLAY.read_bytes())
+        self.session.screenshot("monitor-replay-archived")
+
+
+if __name__ == "__main__":
+    unittest.main()
