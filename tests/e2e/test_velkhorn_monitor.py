@@ -7,26 +7,12 @@ from pathlib import Path
 
 import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts
+from velkhorn import VelkhornTestCase
 
 LONG_REPLAY = Path(__file__).resolve().parents[3] / "shared" / "replays" / "w3gjs" / "126" / "standard_126.w3g"
 
 
-class VelkhornMonitorTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.get_session()
-        prepare_fonts(cls.session)
-
-    def setUp(self):
-        self.program = Velkhorn(self.session)
-        self.game = None
-
-    def tearDown(self):
-        if self.game:
-            self.game.kill()
-        self.program.kill()
-        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
+class VelkhornMonitorTest(VelkhornTestCase):
 
     def test_a_finished_game_of_more_than_five_minutes_is_archived_by_month(self):
         if not LONG_REPLAY.is_file():

@@ -6,30 +6,21 @@ import unittest
 
 import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts
+from velkhorn import MAIN_TITLE, VelkhornTestCase
 
 PRODUCT_KEY = "HKCU\\Software\\Tovrinak\\Keyloft"
 PAGE_LEFT, PAGE_TOP = 57, 169  # the page area's corner in the main window's client area
 
 
-class VelkhornSettingsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.get_session()
-        prepare_fonts(cls.session)
-
+class VelkhornSettingsTest(VelkhornTestCase):
     def setUp(self):
-        self.program = Velkhorn(self.session)
+        super().setUp()
         (self.program.dir / "KeyAndMouse").mkdir(exist_ok=True)
         (self.program.dir / "KeyAndMouse" / "e2e.ini").write_bytes(b"[KeySet]\r\nKey1=,84,89,\r\n")
-        self.game = None
         self.reg_delete("DefaultCheck")
 
     def tearDown(self):
-        if self.game:
-            self.game.kill()
-        self.program.kill()
-        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
+        super().tearDown()
         self.reg_delete("DefaultCheck")
 
     # -- the registry of the session's prefix ----------------------------------------------------

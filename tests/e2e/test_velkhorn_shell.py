@@ -3,26 +3,11 @@ key passing through to the game while no scheme is loaded."""
 
 import unittest
 
-import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, TRAY_TITLE, Velkhorn, prepare_fonts
+from velkhorn import MAIN_TITLE, TRAY_TITLE, VelkhornTestCase
 
 
-class VelkhornShellTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.get_session()
-        prepare_fonts(cls.session)
-
-    def setUp(self):
-        self.program = Velkhorn(self.session)
-        self.game = None
-
-    def tearDown(self):
-        self.program.kill()
-        if self.game:
-            self.game.kill()
-        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "every Velkhorn window to be gone")
+class VelkhornShellTest(VelkhornTestCase):
 
     def test_start_up_shows_the_main_window_and_the_tray_icon(self):
         self.program.start_and_wait()

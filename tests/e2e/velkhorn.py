@@ -4,6 +4,7 @@ started, found by its windows, driven through its tray icon, and ended."""
 from __future__ import annotations
 
 import shutil
+import unittest
 from pathlib import Path
 from typing import Optional
 
@@ -89,3 +90,24 @@ class Velkhorn:
         for process in self.processes:
             process.kill()
         self.processes.clear()
+
+
+class VelkhornTestCase(unittest.TestCase):
+    """A test with a fresh copy of the program (self.program) and, when a test starts one, a stand-in game
+    (self.game); both end with the test, and the next test starts without a Velkhorn window."""
+
+    @classmethod
+    def setUpClass(cls):
+        import harness
+        cls.session = harness.get_session()
+        prepare_fonts(cls.session)
+
+    def setUp(self):
+        self.program = Velkhorn(self.session)
+        self.game = None
+
+    def tearDown(self):
+        if self.game:
+            self.game.kill()
+        self.program.kill()
+        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "every Velkhorn window to be gone")
