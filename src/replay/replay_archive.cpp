@@ -42,7 +42,11 @@ bool ArchiveLastReplay(const ArchiveLinks& links) {
   if (ec || !fs::is_directory(month, ec)) return false;
   const fs::path source = LastReplay(gameDir);
   if (!fs::is_regular_file(source, ec)) return false;
-  fs::copy_file(source, month / ArchiveFileName(when), fs::copy_options::overwrite_existing, ec);
+  // A game that ended in the same second replaces the earlier copy. The old file goes first: the
+  // MinGW library refuses to copy over an existing file even when asked to overwrite it.
+  const fs::path target = month / ArchiveFileName(when);
+  fs::remove(target, ec);
+  fs::copy_file(source, target, ec);
   if (ec) return false;
   links.postNotice(std::string(kSavedNotice));
   return true;
