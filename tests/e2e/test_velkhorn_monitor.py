@@ -23,13 +23,15 @@ class VelkhornMonitorTest(VelkhornTestCase):
         # A mouse event over the game window lets the game watch learn the directory from the game.
         self.game.move_client(400, 300)
         self.game.move_client(401, 301)
+        # An old last replay: the program deletes it when it sees the new game start (the start notice
+        # is on), which shows from outside that the game directory was learned and the start noticed.
+        self.game.last_replay.parent.mkdir(parents=True, exist_ok=True)
+        self.game.last_replay.write_bytes(b"an older game")
         self.game.control("start")
         wait_until(self.game.temp_replay.exists, 20, "the game to start")
-        # The start notice comes into view (from outside the screen's corner) once the program has seen
-        # the game running.
-        notice = self.session.wait_window("Velkhorn 提示")[0]
-        wait_until(lambda: self.session.window_origin(notice)[0] >= 0, 20, "the start notice to come into view")
-        self.session.screenshot("monitor-start-notice")
+        wait_until(lambda: not self.game.last_replay.exists(), 20,
+                   "the program to see the game start (it deletes the previous last replay)")
+        self.session.screenshot("monitor-game-started")
         self.game.control("end " + harness.linux_to_wine_path(LONG_REPLAY))
         month = time.strftime("%Y-") + str(int(time.strftime("%m")))
         archive = self.game.game_dir / "replay" / "Velkhorn" / month
