@@ -6,9 +6,8 @@ import unittest
 
 import harness
 from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, VelkhornTestCase
+from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase
 
-PRODUCT_KEY = "HKCU\\Software\\Tovrinak\\Keyloft"
 PAGE_LEFT, PAGE_TOP = 57, 169  # the page area's corner in the main window's client area
 
 

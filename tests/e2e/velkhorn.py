@@ -11,6 +11,7 @@ from typing import Optional
 from harness import DEFAULT_TIMEOUT, E2EError, Process, Session, StandinGame, linux_to_wine_path, wait_until
 
 MAIN_TITLE = "Velkhorn"
+PRODUCT_KEY = "HKCU\\Software\\Tovrinak\\Keyloft"
 TRAY_TITLE = "Wine System Tray"
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -46,6 +47,9 @@ class Velkhorn:
 
     def __init__(self, session: Session, program_dir: Optional[Path] = None):
         self.session = session
+        # Every copy starts from the default settings: what an earlier test stored (a game directory whose
+        # game was killed mid-game, switches) must not carry over into this one.
+        session.run_exe_wait("reg", ["delete", PRODUCT_KEY, "/f"], timeout=60, name="reg-reset")
         self.dir = Path(program_dir) if program_dir else session.new_dir("velkhorn")
         self.exe = self.dir / "velkhorn.exe"
         if not self.exe.exists():
