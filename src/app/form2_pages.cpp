@@ -65,6 +65,10 @@ void Form2::BuildSettingsPage() {
   Label[0] = &window.Add<ui::Label>("Label(0)", page);
   Label[0]->SetText("当前：未启动→");
   Label[0]->link = true;
+  // The quick-launch menu, under the label.
+  Label[0]->onClick = [this] {
+    if (ui::MenuItem* launch = app_.form3().MainMenu.Find("DKMS")) app_.platform().ui.PopupMenu(*launch, window);
+  };
   Label[0]->SetBounds(At(310, 50, 140, 18));
   Label[0]->SetColours(kLinkColour, kPageColour);
   Labels[0] = &window.Add<ui::Label>("Labels(0)", page);

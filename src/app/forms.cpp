@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "input/game_directory.h"
 #include "input/key_capture.h"
 #include "platform/input.h"
 #include "replay/replay_archive.h"
@@ -283,6 +284,13 @@ void Form3::BuildMenus() {
   items.push_back(Separator("none3"));
   items.push_back(Item("TCCX", "退出程序"));
 
+  for (int i = 1; i <= 4; ++i) MainMenu.Find("DKMSFS(" + std::to_string(i) + ")")->onClick = [this, i] { launcher().QuickLaunch(i); };
+  for (int i = 1; i <= 5; ++i) {
+    MainMenu.Find("MSBBQH(" + std::to_string(i) + ")")->onClick = [this, i] { launcher().SwitchVersion(LaunchTable, i); };
+    MainMenu.Find("YXPTQD(" + std::to_string(i) + ")")->onClick = [this, i] { launcher().StartPlatform(LaunchTable, i); };
+  }
+  MainMenu.Find("war3mulu")->onClick = [this] { launcher().OpenGameFolder(); };
+  MainMenu.Find("velkhornmulu")->onClick = [this] { launcher().OpenProgramFolder(); };
   MainMenu.Find("RJSZ")->onClick = [this] { ShowMainWindowIfHidden(); };
   MainMenu.Find("TCCX")->onClick = [this] { UnloadSoft(); };
 }
@@ -304,6 +312,7 @@ void Form3::Unload() {
 void Form3::UpdateClick(const settings::SettingsPageValues& page) {
   ui::MenuItem* versions = MainMenu.Find("MSBB");
   ui::MenuItem* platforms = MainMenu.Find("YXPT");
+  LaunchTable.fill(std::string());
   // Entry 1 of each submenu keeps what it had; 2 ... 5 show only for filled slots.
   for (int i = 2; i <= 5; ++i) {
     for (auto* item : {MainMenu.Find("MSBBQH(" + std::to_string(i) + ")"), MainMenu.Find("YXPTQD(" + std::to_string(i) + ")")}) {
@@ -311,19 +320,29 @@ void Form3::UpdateClick(const settings::SettingsPageValues& page) {
       item->enabled = false;
     }
   }
+  // The stand-by entry shows until a filled slot brings up the live submenu: never both.
+  MainMenu.Find("NOMSBB")->visible = true;
+  MainMenu.Find("NOYXPT")->visible = true;
+  versions->visible = false;
+  platforms->visible = false;
   for (int i = 1; i <= 5; ++i) {
-    const auto& versionName = page.setting[static_cast<std::size_t>(i + 1)];
-    const auto& versionFolder = page.setting[static_cast<std::size_t>(i + 6)];
+    const auto slot = static_cast<std::size_t>(i);
+    const auto& versionName = page.setting[slot + 1];
+    const auto& versionFolder = page.setting[slot + 6];
     if (!versionName.empty() && !versionFolder.empty()) {
+      LaunchTable[slot] = versionName;
+      LaunchTable[slot + 5] = versionFolder;
       ui::MenuItem* item = MainMenu.Find("MSBBQH(" + std::to_string(i) + ")");
       item->visible = item->enabled = true;
       item->caption = "切换为 " + versionName;
       MainMenu.Find("NOMSBB")->visible = false;
       versions->visible = true;
     }
-    const auto& platformName = page.setting[static_cast<std::size_t>(i + 11)];
-    const auto& platformProgram = page.setting[static_cast<std::size_t>(i + 16)];
+    const auto& platformName = page.setting[slot + 11];
+    const auto& platformProgram = page.setting[slot + 16];
     if (!platformName.empty() && !platformProgram.empty()) {
+      LaunchTable[slot + 10] = platformName;
+      LaunchTable[slot + 15] = platformProgram;
       ui::MenuItem* item = MainMenu.Find("YXPTQD(" + std::to_string(i) + ")");
       item->visible = item->enabled = true;
       item->caption = "启动 " + platformName;
@@ -331,6 +350,33 @@ void Form3::UpdateClick(const settings::SettingsPageValues& page) {
       platforms->visible = true;
     }
   }
+}
+
+void Form3::ShowSettingsPage() {
+  Form2& main = app_.form2();
+  main.CheckLabel_Click(1);
+  if (main.window.state() != ui::WindowState::Normal) main.window.SetState(ui::WindowState::Normal);
+}
+
+shell::Launcher& Form3::launcher() {
+  if (!launcher_) {
+    shell::Launcher::Links links;
+    links.gameDirectory = [this] { return Form2Setting0; };
+    links.gameRunning = [this] { return app_.form2().session().WarcraftIII_RUN; };
+    links.showSettingsPage = [this] { ShowSettingsPage(); };
+    links.programDir = [this] {
+      const std::u8string dir = app_.ProgramDir().u8string();
+      return std::string(dir.begin(), dir.end());
+    };
+    links.fileExists = [](std::string_view directory, std::string_view file) { return input::FileExistsNoCase(directory, file); };
+    links.pathExists = [](std::string_view path) {
+      std::error_code ec;
+      return std::filesystem::is_regular_file(input::Utf8Path(path), ec);
+    };
+    auto& p = app_.platform();
+    launcher_ = std::make_unique<shell::Launcher>(p.processes, p.dialogs, std::move(links));
+  }
+  return *launcher_;
 }
 
 void Form3::ShowMainWindowIfHidden() {

@@ -17,6 +17,7 @@
 #include "settings/message_strip.h"
 #include "settings/profile.h"
 #include "settings/settings_store.h"
+#include "shell/launcher.h"
 #include "ui/controls.h"
 
 namespace velkhorn::app {
@@ -153,12 +154,17 @@ class Form3 {
   // Pops one of the key page's menus up over the main window.
   void PopupEditMenu(ui::MenuItem& menu);
   std::string Form2Setting0;  // the game directory, without a trailing separator
+  shell::LaunchTable LaunchTable{};
+  // The settings tab, and the window restored when minimised: where every launcher failure leads.
+  void ShowSettingsPage();
 
  private:
   void BuildMenus();
   void BuildEditMenus();
   void ShowMainWindowIfHidden();
+  shell::Launcher& launcher();
   Application& app_;
+  std::unique_ptr<shell::Launcher> launcher_;
   bool loaded_ = false;
 };
 

@@ -66,10 +66,17 @@ class VelkhornSettingsTest(VelkhornTestCase):
         self.game.key("t")
         self.game.wait_line("key", "down", after=after, vk="84", tagged="0")
         self.assertEqual(self.game.find(lambda e: e.matches("key", "down", vk="89"), after), [])
-        # Alt+F5 in the game takes the same path as the box: saved at once.
-        self.game.key("alt+F5")
-        wait_until(lambda: self.reg_query("DefaultCheck") == "|1|1|1|1|1|1|1|1|1|1|", 20,
-                   "the hotkey's switch to be saved on")
+        # Alt+F5 in the game takes the same path as the box: saved at once. With remapping off nothing
+        # shows when the keyboard hook came in, so a press that found no hook yet is made again.
+        def switched_on():
+            self.game.move_client(402, 302)
+            self.game.key("alt+F5")
+            try:
+                wait_until(lambda: self.reg_query("DefaultCheck") == "|1|1|1|1|1|1|1|1|1|1|", 3, "the flag string")
+                return True
+            except harness.E2EError:
+                return False
+        wait_until(switched_on, 30, "the hotkey's switch to be saved on", interval=0.1)
 
     def test_the_directory_saved_with_its_button_is_kept_and_shown_again(self):
         game_dir = self.session.new_dir("saved-game")

@@ -112,6 +112,10 @@ class VelkhornTestCase(unittest.TestCase):
 
     def tearDown(self):
         if self.game:
-            self.game.kill()
+            # A game the program started has no process of the harness's to kill: ask it to quit.
+            try:
+                self.game.quit()
+            finally:
+                self.game.kill()
         self.program.kill()
         wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "every Velkhorn window to be gone")

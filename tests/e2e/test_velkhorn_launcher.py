@@ -1,0 +1,35 @@
+"""velkhorn.exe starting the stand-in game under Wine from the quick-launch menu of the settings page."""
+
+import unittest
+
+import harness
+from harness import StandinGame, wait_until
+from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase
+
+PAGE_LEFT, PAGE_TOP = 57, 169
+
+
+class VelkhornLauncherTest(VelkhornTestCase):
+    def test_the_windowed_quick_launch_starts_the_game_with_its_option(self):
+        self.game = StandinGame(self.session)  # a game directory with War3.exe; not started
+        wine_dir = harness.linux_to_wine_path(self.game.game_dir)
+        done = self.session.run_exe_wait("reg", ["add", PRODUCT_KEY, "/v", "War3Path", "/d", wine_dir, "/f"],
+                                         timeout=60, name="reg-add")
+        self.assertEqual(done.returncode, 0, "the game directory could not be stored for the test")
+        self.program.start_and_wait()
+        left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
+        # "当前：未启动→" on the settings page pops the quick-launch menu up; its second entry is
+        # "窗口模式方式".
+        self.session.click(left + PAGE_LEFT + 330, top + PAGE_TOP + 58)
+        wait_until(lambda: len(self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe",
+                                                    check=False).split()) >= 2, 20, "the quick-launch menu")
+        self.session.screenshot("launcher-quick-launch-menu")
+        self.session.key("Down", "Down", "Return")
+        self.game.attach()
+        self.game.wait_line("option", "window")
+        self.assertEqual(self.game.find(lambda e: e.matches("option", "opengl")), [])
+        self.session.screenshot("launcher-game-started")
+
+
+if __name__ == "__main__":
+    unittest.main()
