@@ -307,31 +307,26 @@ void Form2::Browse(int index) {
 }
 
 bool Form2::LoadKeySchemeByName(const std::string& name) {
-  auto& p = app_.platform();
-  if (auto problem = settings::CheckSchemeName(name)) {
-    p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
-    return false;
-  }
-  // The same load as a double-click on the scheme's row of the key page.
-  if (!settings::SchemeFileExists(app_.ProgramDir(), settings::SchemeKind::Key, name) ||
-      !keyEditor_->LoadSchemeNamed(name)) {
-    p.dialogs.ShowMessage("找不到快捷键方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
-                          platform::MessageIcon::Information);
-    return false;
-  }
-  return true;
+  return LoadSchemeByName(*keyEditor_, settings::SchemeKind::Key, "找不到快捷键方案“", name);
 }
 
 bool Form2::LoadChatSchemeByName(const std::string& name) {
+  return LoadSchemeByName(*chatEditor_, settings::SchemeKind::Chat, "找不到喊话方案“", name);
+}
+
+bool Form2::LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
+                             const std::string& name) {
   auto& p = app_.platform();
+  auto tell = [&p](const std::string& text) {
+    p.dialogs.ShowMessage(text, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+  };
   if (auto problem = settings::CheckSchemeName(name)) {
-    p.dialogs.ShowMessage(*problem, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    tell(*problem);
     return false;
   }
-  if (!settings::SchemeFileExists(app_.ProgramDir(), settings::SchemeKind::Chat, name) ||
-      !chatEditor_->LoadSchemeNamed(name)) {
-    p.dialogs.ShowMessage("找不到喊话方案“" + name + "”", shell::kNoticeTitle, platform::MessageButtons::Ok,
-                          platform::MessageIcon::Information);
+  // The same load as a double-click on the scheme's row of its page.
+  if (!settings::SchemeFileExists(app_.ProgramDir(), kind, name) || !editor.LoadSchemeNamed(name)) {
+    tell(std::string(missing) + name + "”");
     return false;
   }
   return true;

@@ -430,13 +430,14 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   replay::GameMonitor::Links links;
   links.gameDirectory = [this] { return form3_->Form2Setting0; };
   links.noticeAtStart = [this] { return form2_->switches().Get(8); };
-  links.postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
-  links.onGameEnd = [this] {
+  auto postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
+  links.postNotice = postNotice;
+  links.onGameEnd = [this, postNotice] {
     replay::ArchiveLinks archive;
     archive.gameDirectory = [this] { return form3_->Form2Setting0; };
     archive.saveReplays = [this] { return form2_->switches().Get(14); };
     archive.skipShortGames = [this] { return form2_->switches().Get(15); };
-    archive.postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
+    archive.postNotice = postNotice;
     archive.now = [] {
       const std::time_t now = std::time(nullptr);
       return *std::localtime(&now);

@@ -99,6 +99,8 @@ class Form2 final : private input::FeatureSwitches, private input::MainWindowLin
 
  private:
   void BuildSettingsPage();
+  bool LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
+                        const std::string& name);
   void BuildSchemePages();
   void SaveButton(int index);
   void Browse(int index);

@@ -48,14 +48,19 @@ KeyEvent Event(std::uint32_t vk, bool release) {
   return e;
 }
 
+// The measured loop: one key decision per iteration, through a real indirect call as the platform makes it.
+void Decide(benchmark::State& state, platform::KeyboardHookSink* sink, const KeyEvent& e) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
+  }
+}
+
 void BM_Baseline_PassingHook(benchmark::State& state) {
   PassAll pass;
   platform::KeyboardHookSink* sink = &pass;
   const KeyEvent e = Event('Z', false);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
-    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
-  }
+  Decide(state, sink, e);
 }
 
 // A key without an entry: the whole scheme is searched and the key passes.
@@ -63,10 +68,7 @@ void BM_Press_NoEntry(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;
   const KeyEvent e = Event('Z', false);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
-    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
-  }
+  Decide(state, sink, e);
 }
 
 // The release of the last entry's trigger: the whole scheme is searched and the key is swallowed.
@@ -74,10 +76,7 @@ void BM_Release_LastEntry(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;
   const KeyEvent e = Event('T', true);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
-    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
-  }
+  Decide(state, sink, e);
 }
 
 // The press of the last entry's trigger: searched, swallowed and its play queued. The queue is emptied
@@ -104,10 +103,7 @@ void BM_Press_WindowsKey(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;
   const KeyEvent e = Event(91, false);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(sink);  // a real indirect call, as the platform makes it
-    benchmark::DoNotOptimize(sink->OnKeyboardEvent(e));
-  }
+  Decide(state, sink, e);
 }
 
 BENCHMARK(BM_Baseline_PassingHook);

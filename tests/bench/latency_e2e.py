@@ -17,8 +17,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 import harness  # noqa: E402
-from harness import StandinGame, wait_until  # noqa: E402
-from velkhorn import Velkhorn, prepare_fonts, wait_until_remapped  # noqa: E402
+
+from velkhorn import Velkhorn, prepare_fonts, start_game_in_play, wait_until_remapped  # noqa: E402
 
 
 def main() -> int:
@@ -33,13 +33,7 @@ def main() -> int:
         (program.dir / "KeyAndMouse").mkdir(exist_ok=True)
         (program.dir / "KeyAndMouse" / "bench.ini").write_bytes(b"[KeySet]\r\nKey1=,84,89,\r\n")
         program.start_and_wait("--scheme", "bench")
-        game = StandinGame(session)
-        game.start("-window")
-        game.control("start")
-        wait_until(game.temp_replay.exists, 20, "the game to start")
-        game.focus()
-        game.move_client(400, 300)
-        game.move_client(401, 300)
+        game = start_game_in_play(session)
         # The monitor sees the game within half a second; the mouse events make it the active window.
         wait_until_remapped(game, "t", lambda e: e.matches("key", "down", vk="89", tagged="1"),
                             lambda e: e.matches("key", "down", vk="84"), "T to be remapped")

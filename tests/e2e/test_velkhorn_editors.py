@@ -5,8 +5,8 @@ stand-in game receives what they say."""
 import unittest
 
 import harness
-from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, wait_until_remapped
+from harness import wait_until
+from velkhorn import MAIN_TITLE, Velkhorn, make_game_active, prepare_fonts, start_game_in_play, wait_until_remapped
 
 # Window-client points of the main window's controls (the page area's top-left is (57, 169); the
 # controls' page coordinates are those the editors give them).
@@ -87,18 +87,12 @@ class VelkhornEditorsTest(unittest.TestCase):
     def start_game(self):
         """Starts the stand-in's game once; afterwards brings its window over the main window again."""
         if self.game is None:
-            type(self).game = StandinGame(self.session)
-            self.game.start("-window")
-            self.game.control("start")
-            wait_until(self.game.temp_replay.exists, 20, "the stand-in's game to start")
-        else:
-            # Back from the main window: a click activates the game again (a focus request alone does not).
-            self.session.xdotool("windowraise", str(self.game.window))
-            self.game.click_client(400, 300)
-        self.game.focus()
-        # The game watch follows the mouse: the cursor over the game installs the keyboard hook.
-        self.game.move_client(400, 300)
-        self.game.move_client(402, 301)
+            type(self).game = start_game_in_play(self.session)
+            return
+        # Back from the main window: a click activates the game again (a focus request alone does not).
+        self.session.xdotool("windowraise", str(self.game.window))
+        self.game.click_client(400, 300)
+        make_game_active(self.game)
 
     # -- the tests ----------------------------------------------------------------------------------
 

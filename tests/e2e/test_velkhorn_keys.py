@@ -5,8 +5,8 @@ input up."""
 import unittest
 
 import harness
-from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, wait_until_remapped
+from harness import wait_until
+from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, start_game_in_play, wait_until_remapped
 
 KEY_SCHEME = "[KeySet]\r\n" + "".join(f"Key{i}={v}\r\n" for i, v in enumerate([
     ",81,127,125,",   # Q: Ski_1, then a left click where the cursor then is
@@ -28,17 +28,11 @@ class VelkhornKeysTest(unittest.TestCase):
         # Scheme files are GBK, as the profile functions of a Chinese system write them.
         (cls.program.dir / "KeyAndMouse" / "e2e.ini").write_bytes(KEY_SCHEME.encode("gbk"))
         (cls.program.dir / "Chat" / "e2e.ini").write_bytes(CHAT_SCHEME.encode("gbk"))
-        cls.game = StandinGame(cls.session)
+        cls.game = None
         try:
             cls.program.start_and_wait("--scheme", "e2e", "--chat", "e2e")
-            cls.game.start("-window")
-            cls.game.control("start")
-            wait_until(cls.game.temp_replay.exists, 20, "the stand-in's game to start")
-            cls.game.focus()
-            # The game watch follows mouse events: the cursor over the game makes it the active window,
-            # and the game directory is learned from the running game.
-            cls.game.move_client(400, 300)
-            cls.game.move_client(402, 301)
+            # The game directory is learned from the running game.
+            cls.game = start_game_in_play(cls.session)
             cls.wait_remapping()
         except BaseException:
             cls.session.screenshot("keys-setup-failure")
@@ -47,7 +41,8 @@ class VelkhornKeysTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.game.kill()
+        if cls.game:
+            cls.game.kill()
         cls.program.kill()
         wait_until(lambda: not cls.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
 

@@ -5,8 +5,8 @@ import re
 import unittest
 
 import harness
-from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase
+from harness import wait_until
+from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase, start_game_in_play
 
 PAGE_LEFT, PAGE_TOP = 57, 169  # the page area's corner in the main window's client area
 
@@ -56,12 +56,7 @@ class VelkhornSettingsTest(VelkhornTestCase):
         self.session.screenshot("settings-page-switch-off")
         self.restart("--scheme", "e2e")
         # Remapping stays off: T reaches the game as itself.
-        self.game = StandinGame(self.session)
-        self.game.start("-window")
-        self.game.control("start")
-        self.game.focus()
-        self.game.move_client(400, 300)
-        self.game.move_client(401, 300)
+        self.game = start_game_in_play(self.session)
         after = self.game.cursor()
         self.game.key("t")
         self.game.wait_line("key", "down", after=after, vk="84", tagged="0")

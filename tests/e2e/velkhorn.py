@@ -27,6 +27,24 @@ def prepare_fonts(session: Session) -> None:
     session._velkhorn_fonts = True
 
 
+def make_game_active(game: StandinGame) -> None:
+    """Gives the game the keyboard and moves the cursor over it: the program's game watch follows mouse
+    events, so this makes the game the active window and installs the keyboard hook."""
+    game.focus()
+    game.move_client(400, 300)
+    game.move_client(402, 301)
+
+
+def start_game_in_play(session: Session) -> StandinGame:
+    """A stand-in game started windowed, with a game running in it, made the active window."""
+    game = StandinGame(session)
+    game.start("-window")
+    game.control("start")
+    wait_until(game.temp_replay.exists, 20, "the stand-in's game to start")
+    make_game_active(game)
+    return game
+
+
 def wait_until_remapped(game: StandinGame, key: str, played, unchanged, what: str, timeout: float = 30.0) -> None:
     """Presses the key in the game until what it plays arrives instead of the key itself: by then the
     monitor has seen the game running and the keyboard hook is in. `played` and `unchanged` are
