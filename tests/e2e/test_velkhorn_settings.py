@@ -6,7 +6,7 @@ import unittest
 
 import harness
 from harness import wait_until
-from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase, start_game_in_play
+from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase, make_game_active, start_game_in_play
 
 PAGE_LEFT, PAGE_TOP = 57, 169  # the page area's corner in the main window's client area
 
@@ -62,16 +62,21 @@ class VelkhornSettingsTest(VelkhornTestCase):
         self.game.wait_line("key", "down", after=after, vk="84", tagged="0")
         self.assertEqual(self.game.find(lambda e: e.matches("key", "down", vk="89"), after), [])
         # Alt+F5 in the game takes the same path as the box: saved at once. With remapping off nothing
-        # shows when the keyboard hook came in, so a press that found no hook yet is made again.
+        # shows when the keyboard hook came in, so a press that found no hook yet is made again. The store
+        # is read before each press: a press that did arrive but was slow to be saved must not be undone
+        # by the next one.
+        on = "|1|1|1|1|1|1|1|1|1|1|"
         def switched_on():
-            self.game.move_client(402, 302)
+            if self.reg_query("DefaultCheck") == on:
+                return True
+            make_game_active(self.game)
             self.game.key("alt+F5")
             try:
-                wait_until(lambda: self.reg_query("DefaultCheck") == "|1|1|1|1|1|1|1|1|1|1|", 3, "the flag string")
-                return True
+                return wait_until(lambda: self.reg_query("DefaultCheck") == on, 5, "the flag string")
             except harness.E2EError:
                 return False
-        wait_until(switched_on, 30, "the hotkey's switch to be saved on", interval=0.1)
+        wait_until(switched_on, 60, "the hotkey's switch to be saved on", interval=0.2,
+                   detail=lambda: f"DefaultCheck={self.reg_query('DefaultCheck')!r}\n{self.game.log_tail()}")
 
     def test_the_directory_saved_with_its_button_is_kept_and_shown_again(self):
         game_dir = self.session.new_dir("saved-game")
