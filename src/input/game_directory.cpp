@@ -2,18 +2,10 @@
 
 #include <system_error>
 
+#include "ui/text.h"
+
 namespace velkhorn::input {
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -25,9 +17,7 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 std::string StripGameExe(std::string_view imagePath) {
-  std::string lower(imagePath);
-  for (char& c : lower) c = AsciiLower(c);
-  return ReplaceAll(std::move(lower), "\\war3.exe", "");
+  return ReplaceAll(ui::AsciiLowerCopy(imagePath), "\\war3.exe", "");
 }
 
 std::string TidyGameDirectory(std::string_view strippedPath) {
@@ -53,7 +43,7 @@ bool FileExistsNoCase(std::string_view directory, std::string_view fileName) {
   for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
     if (error) return false;
     const std::u8string name = it->path().filename().u8string();
-    if (EqualNoCase(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()), fileName) &&
+    if (ui::EqualNoCase(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()), fileName) &&
         it->is_regular_file(error)) {
       return true;
     }

@@ -17,6 +17,7 @@ using platform::HookResult;
 constexpr int kVkEnter = 13, kVkShift = 16, kVkControl = 17, kVkMenu = 18, kVkPause = 19, kVkEscape = 27;
 constexpr int kVkEnd = 35, kVkHome = 36, kVkLWin = 91, kVkRWin = 92, kVkF5 = 116, kVkF6 = 117;
 constexpr int kVkX = 88, kVkZ = 90;
+constexpr int kVkLControl = 162, kVkRControl = 163, kVkLMenu = 164, kVkRMenu = 165;
 
 constexpr int kWaits[] = {20, 40, 100, 200, 500, 1000, 2000, 5000};  // "20ms" ... "5s"
 
@@ -174,10 +175,10 @@ HookResult KeyEngine::KeyPress(const platform::KeyEvent& event, bool altHeld) no
       if (!altHeld) return HookResult::Pass;
       Queue(Action::ToggleSwitch, vk == kVkF5 ? 1 : 2);
       return HookResult::Swallow;
-    case 162:
-    case 163:
-    case 164:
-    case 165:
+    case kVkLControl:
+    case kVkRControl:
+    case kVkLMenu:
+    case kVkRMenu:
       return HookResult::Pass;
     default:
       break;
@@ -214,10 +215,10 @@ HookResult KeyEngine::KeyRelease(const platform::KeyEvent& event, bool altHeld) 
       return switches_.IsOn(5) ? HookResult::Swallow : HookResult::Pass;
     case kVkF5:
     case kVkF6:
-    case 162:
-    case 163:
-    case 164:
-    case 165:
+    case kVkLControl:
+    case kVkRControl:
+    case kVkLMenu:
+    case kVkRMenu:
       return HookResult::Pass;
     default:
       break;

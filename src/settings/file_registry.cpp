@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "settings/profile.h"
+#include "ui/text.h"
 
 namespace velkhorn::settings {
 namespace {
 
 using platform::RegistryRoot;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Key paths compare without a trailing "\" and without regard to letter case.
 std::string_view TrimKey(std::string_view key) {
@@ -77,7 +70,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 FileRegistry::FileRegistry(std::filesystem::path file) : file_(std::move(file)) {}
 
 FileRegistry::Id FileRegistry::MakeId(RegistryRoot root, std::string_view key, std::string_view name) {
-  return {root == RegistryRoot::CurrentUser ? 0 : 1, Lower(TrimKey(key)), Lower(name)};
+  return {root == RegistryRoot::CurrentUser ? 0 : 1, ui::AsciiLowerCopy(TrimKey(key)), ui::AsciiLowerCopy(name)};
 }
 
 void FileRegistry::EnsureLoaded() {

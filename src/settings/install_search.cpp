@@ -42,8 +42,6 @@ std::string Join(std::string_view root, std::string_view name) {
   return joined;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The directory of a found file as it is stored: without a trailing separator, like every stored game
 // directory (a drive root "D:\" becomes "D:", to which "\War3.exe" is appended as to any other).
 std::string StoredDirectory(std::string text) {
@@ -70,9 +68,9 @@ std::string WalkProposal(std::string_view file) {
 
 std::vector<std::string> SearchRoots(const std::vector<platform::FixedDrive>& drives, std::string_view syspath) {
   std::vector<std::string> roots;
-  const char systemDrive = syspath.empty() ? '\0' : Upper(syspath.front());
+  const char systemDrive = syspath.empty() ? '\0' : ui::AsciiUpper(syspath.front());
   for (const auto& drive : drives) {
-    if (systemDrive != '\0' && Upper(drive.letter) == systemDrive) {
+    if (systemDrive != '\0' && ui::AsciiUpper(drive.letter) == systemDrive) {
       roots.push_back(Join(drive.root, "Program Files"));
       const std::string x86 = Join(drive.root, "Program Files (x86)");
       std::error_code ec;

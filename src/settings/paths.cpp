@@ -2,12 +2,9 @@
 
 #include <system_error>
 
+#include "ui/text.h"
+
 namespace velkhorn::settings {
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -18,13 +15,7 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-bool SameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool SameFileName(std::string_view a, std::string_view b) { return ui::EqualNoCase(a, b); }
 
 std::filesystem::path FindInFolder(const std::filesystem::path& folder, std::string_view name) {
   std::error_code ec;

@@ -7,6 +7,7 @@
 
 #include "settings/gbk.h"
 #include "settings/paths.h"
+#include "ui/text.h"
 
 namespace velkhorn::settings {
 namespace {
@@ -17,16 +18,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 // One line of the file: where it is, and what it is.
@@ -89,7 +80,7 @@ std::vector<Line> ParseLines(std::string_view bytes) {
 // Index of the first section line named `section`; npos when none.
 std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].type == Line::Type::Section && SameName(lines[i].name, section)) return i;
+    if (lines[i].type == Line::Type::Section && ui::EqualNoCase(lines[i].name, section)) return i;
   }
   return std::string_view::npos;
 }
@@ -111,7 +102,7 @@ std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::str
   const std::size_t s = FindSection(lines, section);
   if (s == std::string_view::npos) return std::nullopt;
   for (std::size_t i = s + 1; i < lines.size() && lines[i].type != Line::Type::Section; ++i) {
-    if (lines[i].type == Line::Type::Key && SameName(lines[i].name, key)) return lines[i].value;
+    if (lines[i].type == Line::Type::Key && ui::EqualNoCase(lines[i].name, key)) return lines[i].value;
   }
   return std::nullopt;
 }
@@ -136,7 +127,7 @@ std::string UpdateProfileBytes(std::string_view fileBytes, std::string_view sect
   std::size_t lastFilled = s;
   for (std::size_t i = s + 1; i < lines.size() && lines[i].type != Line::Type::Section; ++i) {
     const Line& line = lines[i];
-    if (line.type == Line::Type::Key && SameName(line.name, key)) {
+    if (line.type == Line::Type::Key && ui::EqualNoCase(line.name, key)) {
       // Keep the line's leading blanks and the key as the file spells it.
       const std::string_view raw = fileBytes.substr(line.begin, line.end - line.begin);
       const bool crlf = !raw.empty() && raw.back() == '\r';

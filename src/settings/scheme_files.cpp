@@ -17,22 +17,6 @@ std::string RemoveAll(std::string text, std::string_view what) {
   return text;
 }
 
-std::string AsciiUpper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string AsciiLowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 std::filesystem::path SchemeFolder(const std::filesystem::path& programDir, SchemeKind kind) {
@@ -52,7 +36,7 @@ std::optional<std::string> CheckSchemeName(std::string_view name) {
     }
   }
   if (name.back() == '.' || name.back() == ' ') return refused;
-  std::string stem = AsciiUpper(name.substr(0, name.find('.')));
+  std::string stem = ui::AsciiUpperCopy(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
   for (const std::string_view device : kDevices) {
@@ -73,7 +57,7 @@ std::vector<std::string> ListSchemes(const std::filesystem::path& programDir, Sc
     if (file.size() >= 4 && file.ends_with(".ini")) names.push_back(file.substr(0, file.size() - 4));
   }
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = AsciiLowerCopy(a), lb = AsciiLowerCopy(b);
+    const std::string la = ui::AsciiLowerCopy(a), lb = ui::AsciiLowerCopy(b);
     return la != lb ? la < lb : a < b;
   });
   std::vector<std::string> rows;

@@ -1,15 +1,13 @@
 #include "shell/startup.h"
 
-#include <cctype>
+#include "ui/text.h"
 
 namespace velkhorn::shell {
 
 std::uint16_t CountRunningInstances(platform::Processes& processes, std::string_view imageName) {
   std::uint16_t count = 0;
   for (const std::string& name : processes.ProcessImageNames()) {
-    std::string lower = name.substr(0, name.find('\0'));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == imageName) {
+    if (ui::AsciiLowerCopy(name.substr(0, name.find('\0'))) == imageName) {
       ++count;
       if (count > 1) return count;
     }

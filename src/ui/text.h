@@ -17,4 +17,12 @@ std::string Utf8Mid(std::string_view text, std::size_t start, std::size_t count 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Letter case of A-Z only: file, key and process names compare this way, and a byte of a multi-byte
+// character (GBK or UTF-8) is never changed.
+constexpr char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string AsciiLowerCopy(std::string_view text);
+std::string AsciiUpperCopy(std::string_view text);
+bool EqualNoCase(std::string_view a, std::string_view b) noexcept;
+
 }  // namespace velkhorn::ui

@@ -1,7 +1,8 @@
 #include "platform/sim/sim_platform.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "ui/text.h"
 
 namespace velkhorn::platform::sim {
 namespace {
@@ -10,14 +11,9 @@ constexpr int kVkShift = 16, kVkControl = 17, kVkMenu = 18;
 constexpr int kVkLShift = 160, kVkRShift = 161, kVkLControl = 162, kVkRControl = 163, kVkLMenu = 164,
               kVkRMenu = 165;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string RegistryPath(RegistryRoot root, std::string_view key, std::string_view name) {
-  return (root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + Lower(key) + "\\\\" + Lower(name);
+  return (root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + ui::AsciiLowerCopy(key) + "\\\\" +
+         ui::AsciiLowerCopy(name);
 }
 
 // A hook removed by an earlier hook of the same event is not called any more.
