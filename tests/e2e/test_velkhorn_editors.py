@@ -6,7 +6,8 @@ import unittest
 
 import harness
 from harness import wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, make_game_active, prepare_fonts, start_game_in_play, wait_until_remapped
+from velkhorn import (MAIN_TITLE, Velkhorn, end_program_and_game, make_game_active, prepare_fonts,
+                      start_game_in_play, wait_until_remapped)
 
 # Window-client points of the main window's controls (the page area's top-left is (57, 169); the
 # controls' page coordinates are those the editors give them).
@@ -50,10 +51,7 @@ class VelkhornEditorsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        if cls.game is not None:
-            cls.game.kill()
-        cls.program.kill()
-        wait_until(lambda: not cls.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
+        end_program_and_game(cls.session, cls.program, cls.game)
 
     # -- acting on the main window ------------------------------------------------------------------
 

@@ -5,8 +5,7 @@ input up."""
 import unittest
 
 import harness
-from harness import wait_until
-from velkhorn import MAIN_TITLE, Velkhorn, prepare_fonts, start_game_in_play, wait_until_remapped
+from velkhorn import Velkhorn, end_program_and_game, prepare_fonts, start_game_in_play, wait_until_remapped
 
 KEY_SCHEME = "[KeySet]\r\n" + "".join(f"Key{i}={v}\r\n" for i, v in enumerate([
     ",81,127,125,",   # Q: Ski_1, then a left click where the cursor then is
@@ -41,10 +40,7 @@ class VelkhornKeysTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        if cls.game:
-            cls.game.kill()
-        cls.program.kill()
-        wait_until(lambda: not cls.session.find_windows(MAIN_TITLE), 20, "Velkhorn to be gone")
+        end_program_and_game(cls.session, cls.program, cls.game)
 
     @classmethod
     def wait_remapping(cls):

@@ -40,10 +40,7 @@ class VelkhornSettingsTest(VelkhornTestCase):
         self.session.click(left + PAGE_LEFT + x, top + PAGE_TOP + y)
 
     def restart(self, *args):
-        self.program.tray_menu_choose_last()
-        self.program.answer_message("退出程序")
-        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "Velkhorn to end")
-        self.program.processes.clear()
+        self.program.exit_from_tray()
         self.program.start_and_wait(*args)
 
     def test_a_switch_clicked_on_the_settings_page_is_kept_across_a_restart(self):
@@ -76,7 +73,8 @@ class VelkhornSettingsTest(VelkhornTestCase):
             except harness.E2EError:
                 return False
         wait_until(switched_on, 60, "the hotkey's switch to be saved on", interval=0.2,
-                   detail=lambda: f"DefaultCheck={self.reg_query('DefaultCheck')!r}\n{self.game.log_tail()}")
+                   detail=lambda: f"DefaultCheck={self.reg_query('DefaultCheck')!r}\n"
+                                  f"{self.session.screenshot('settings-hotkey-failure')}\n{self.game.log_tail(lines=120)}")
 
     def test_the_directory_saved_with_its_button_is_kept_and_shown_again(self):
         game_dir = self.session.new_dir("saved-game")

@@ -60,6 +60,18 @@ def wait_until_remapped(game: StandinGame, key: str, played, unchanged, what: st
     wait_until(remapped, timeout, what, interval=0.2, detail=lambda: game.log_tail())
 
 
+def end_program_and_game(session: Session, program: "Velkhorn", game: Optional[StandinGame]) -> None:
+    """Ends a test's stand-in game and program copy, and waits until no Velkhorn window is left."""
+    if game:
+        # A game the program started has no process of the harness's to kill: ask it to quit.
+        try:
+            game.quit()
+        finally:
+            game.kill()
+    program.kill()
+    wait_until(lambda: not session.find_windows(MAIN_TITLE), 20, "every Velkhorn window to be gone")
+
+
 class Velkhorn:
     """One installed copy of the program: its folder holds the executable and, later, its schemes."""
 
@@ -97,6 +109,17 @@ class Velkhorn:
         wait_until(lambda: self._menu_open(), DEFAULT_TIMEOUT, "the tray menu to open")
         self.session.key("Up", "Return")
 
+    def exit_from_tray(self, timeout: float = DEFAULT_TIMEOUT) -> None:
+        """Ends the program as a player does ("退出程序" in the tray menu, Yes to the question) and waits
+        until its processes have ended. Their windows are no sign: under Wine without a window manager
+        each hidden window holds the exit up for a while, and a window can even blink out and back
+        before the process is gone, so a copy started on that sign would be refused as a second one."""
+        self.tray_menu_choose_last()
+        self.answer_message("退出程序")
+        for process in self.processes:
+            process.wait_exit(timeout)
+        self.processes.clear()
+
     def _menu_open(self) -> bool:
         out = self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
         return len(out.split()) >= 2  # the main window and the pop-up menu
@@ -129,11 +152,4 @@ class VelkhornTestCase(unittest.TestCase):
         self.game = None
 
     def tearDown(self):
-        if self.game:
-            # A game the program started has no process of the harness's to kill: ask it to quit.
-            try:
-                self.game.quit()
-            finally:
-                self.game.kill()
-        self.program.kill()
-        wait_until(lambda: not self.session.find_windows(MAIN_TITLE), 20, "every Velkhorn window to be gone")
+        end_program_and_game(self.session, self.program, self.game)

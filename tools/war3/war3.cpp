@@ -556,9 +556,11 @@ POINT GridToClient(int gx, int gy, int width, int height) {
                static_cast<LONG>(std::lround(gy * static_cast<double>(height) / kGridHeight))};
 }
 
-void GridBox(HDC dc, int gx, int gy, int half, int width, int height, const char* label, COLORREF color) {
-  POINT a = GridToClient(gx - half, gy - half, width, height);
-  POINT b = GridToClient(gx + half, gy + half, width, height);
+// The outline of a grid area from (gx0, gy0) to (gx1, gy1), labelled at its top-left corner.
+void GridOutline(HDC dc, int gx0, int gy0, int gx1, int gy1, int width, int height, const char* label,
+                 COLORREF color) {
+  POINT a = GridToClient(gx0, gy0, width, height);
+  POINT b = GridToClient(gx1, gy1, width, height);
   HPEN pen = CreatePen(PS_SOLID, 1, color);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -567,6 +569,10 @@ void GridBox(HDC dc, int gx, int gy, int half, int width, int height, const char
   SelectObject(dc, oldPen);
   DeleteObject(pen);
   if (label) Text(dc, a.x + 2, a.y + 2, label, color);
+}
+
+void GridBox(HDC dc, int gx, int gy, int half, int width, int height, const char* label, COLORREF color) {
+  GridOutline(dc, gx - half, gy - half, gx + half, gy + half, width, height, label, color);
 }
 
 void Paint(HDC target) {
@@ -594,18 +600,7 @@ void Paint(HDC target) {
   for (int i = 0; i < 3; ++i) GridBox(dc, 30, 60 + 65 * i, 28, width, height, kPortrait[i], dim);
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 2; ++col) GridBox(dc, 680 + 50 * col, 640 + 50 * row, 22, width, height, nullptr, dim);
-  {
-    POINT a = GridToClient(0, 570, width, height);
-    POINT b = GridToClient(200, 760, width, height);
-    HPEN pen = CreatePen(PS_SOLID, 1, dim);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, a.x, a.y, b.x, b.y);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    Text(dc, a.x + 2, a.y + 2, "小地图 minimap", dim);
-  }
+  GridOutline(dc, 0, 570, 200, 760, width, height, "小地图 minimap", dim);
 
   SelectObject(dc, g.font);
   int x = GridToClient(220, 0, width, height).x;
@@ -731,6 +726,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       Log("focus out");
       return 0;
+    case WM_ACTIVATE:
+      // Whether the game is the foreground window, which is what a companion watching it sees.
+      Log(LOWORD(wParam) == WA_INACTIVE ? "active out" : "active in");
+      break;
     case WM_MOVE:
     case WM_SIZE:
       if (g.hwnd) LogGeometry("geometry");
