@@ -61,8 +61,7 @@ def main() -> int:
         session.key("Escape")
 
         game.quit()
-        program.tray_menu_choose_last()
-        session.wait_window("退出程序")
+        program.tray_menu_choose_exit()
         session.screenshot("04-exit-question")
         program.answer_message("退出程序")
         harness.wait_until(lambda: not session.find_windows(MAIN_TITLE), 20, "Velkhorn to end")

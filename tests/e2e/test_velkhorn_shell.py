@@ -27,8 +27,7 @@ class VelkhornShellTest(VelkhornTestCase):
     def test_the_exit_sequence_asks_then_removes_the_icon_and_ends(self):
         process = self.program.start_and_wait()
         self.session.wait_window(TRAY_TITLE)
-        self.program.tray_menu_choose_last()
-        self.session.wait_window("退出程序")
+        self.program.tray_menu_choose_exit()
         self.session.screenshot("velkhorn-exit-question")
         self.program.answer_message("退出程序")  # Return: the default button, Yes
         self.assertEqual(process.wait_exit(30), 0, "velkhorn.exe ends after Yes")

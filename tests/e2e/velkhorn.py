@@ -101,28 +101,78 @@ class Velkhorn:
         x, y = self.session.window_origin(self.session.wait_window(TRAY_TITLE)[0])
         return x + 10, y + 10
 
-    def tray_menu_choose_last(self) -> None:
-        """Right-clicks the icon and picks the main menu's last entry ("退出程序") with the keyboard."""
-        x, y = self.tray_icon_point()
-        self.session.click(x, y, button=3)
-        # The menu takes the keyboard while it is open; Up from no selection lands on the last entry.
-        wait_until(lambda: self._menu_open(), DEFAULT_TIMEOUT, "the tray menu to open")
-        self.session.key("Up", "Return")
+    def tray_menu_choose_exit(self, attempts: int = 3) -> None:
+        """Right-clicks the icon, clicks the main menu's last entry ("退出程序") and waits for the question.
+
+        The entry is clicked where it is drawn rather than picked with the keyboard: the right click lands
+        in Wine's tray window, which belongs to another process, and without a window manager the keys
+        that follow can reach that window instead of the menu. If neither the menu nor the question is on
+        screen after a try (the click itself was lost), the menu is opened again, a bounded number of
+        times; every lost try is printed."""
+        tries: list = []
+        for attempt in range(1, attempts + 1):
+            x, y = self.tray_icon_point()
+            self.session.click(x, y, button=3)
+            menu: list = []
+
+            def opened() -> bool:
+                menu[:] = self._popup_menu_near(x, y)
+                return bool(menu)
+            try:
+                wait_until(opened, 10, "the tray menu to open")
+            except E2EError:
+                tries.append(f"try {attempt}: no menu after the right click; {self._visible_windows()}")
+                continue
+            left, top, width, height = menu
+            # Inside the last entry, clear of the menu's bottom border.
+            self.session.move(left + width // 2, top + height - 8)
+            self.session.click(button=1)
+            try:
+                self.session.wait_window("退出程序", 10)
+                return
+            except E2EError:
+                tries.append(f"try {attempt}: menu at {menu}, no question after the click; "
+                             f"{self._visible_windows()}")
+                if self._popup_menu_near(x, y):
+                    self.session.key("Escape")
+        shot = self.session.screenshot("tray-menu-lost")
+        raise E2EError("the exit question did not appear after choosing 退出程序 in the tray menu\n"
+                       + "\n".join(tries) + f"\nscreenshot: {shot}")
 
     def exit_from_tray(self, timeout: float = DEFAULT_TIMEOUT) -> None:
         """Ends the program as a player does ("退出程序" in the tray menu, Yes to the question) and waits
         until its processes have ended. Their windows are no sign: under Wine without a window manager
         each hidden window holds the exit up for a while, and a window can even blink out and back
         before the process is gone, so a copy started on that sign would be refused as a second one."""
-        self.tray_menu_choose_last()
+        self.tray_menu_choose_exit()
         self.answer_message("退出程序")
         for process in self.processes:
             process.wait_exit(timeout)
         self.processes.clear()
 
-    def _menu_open(self) -> bool:
+    def _program_windows(self) -> list:
         out = self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
-        return len(out.split()) >= 2  # the main window and the pop-up menu
+        return [int(word) for word in out.split()]
+
+    def _popup_menu_near(self, x: int, y: int) -> list:
+        """[left, top, width, height] of the program's untitled pop-up window that opened at (x, y), or []."""
+        for window in self._program_windows():
+            if self.session.xdotool("getwindowname", str(window), check=False).strip():
+                continue
+            out = self.session.xdotool("getwindowgeometry", "--shell", str(window), check=False)
+            g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            if not all(k in g for k in ("X", "Y", "WIDTH", "HEIGHT")):
+                continue
+            left, top, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            # A menu opens at the cursor, moved back only where it would leave the screen.
+            if left - 4 <= x <= left + width and top - 4 <= y <= top + height:
+                return [left, top, width, height]
+        return []
+
+    def _visible_windows(self) -> str:
+        names = [f"{w} {self.session.xdotool('getwindowname', str(w), check=False).strip()!r}"
+                 for w in self._program_windows()]
+        return "program windows: " + (", ".join(names) if names else "none")
 
     def answer_message(self, title: str, key: str = "Return", timeout: float = DEFAULT_TIMEOUT) -> None:
         """Waits for a message box with this title, gives it the keyboard and presses a key in it."""
