@@ -7,7 +7,7 @@ import unittest
 import harness
 from harness import wait_until
 from velkhorn import (MAIN_TITLE, Velkhorn, end_program_and_game, make_game_active, prepare_fonts,
-                      start_game_in_play, wait_until_remapped)
+                      start_game_in_play, wait_popup_menu_at, wait_until_remapped)
 
 # Window-client points of the main window's controls (the page area's top-left is (57, 169); the
 # controls' page coordinates are those the editors give them).
@@ -106,8 +106,7 @@ class VelkhornEditorsTest(unittest.TestCase):
         self.click(TRIGGER_BOX)
         self.session.key("q")
         self.click(FIRST_OPERATION_BOX, button=3)
-        wait_until(lambda: len(self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe",
-                                                    check=False).split()) >= 2, 10, "the key menu to open")
+        wait_popup_menu_at(self.session, *self.screen(FIRST_OPERATION_BOX), "the key menu to open")
         # 清除内容, 禁止该键, 点击鼠标, 左键点击英雄技能 -> its first entry "1技能-第二行第二个".
         self.session.key("Down", "Down", "Down", "Down", "Right", "Return", delay_ms=120)
         self.session.screenshot("editors-key-page-captured")

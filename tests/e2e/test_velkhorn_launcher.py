@@ -3,8 +3,8 @@
 import unittest
 
 import harness
-from harness import StandinGame, wait_until
-from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase
+from harness import StandinGame
+from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase, wait_popup_menu_at
 
 PAGE_LEFT, PAGE_TOP = 57, 169
 
@@ -20,9 +20,9 @@ class VelkhornLauncherTest(VelkhornTestCase):
         left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
         # "当前：未启动→" on the settings page pops the quick-launch menu up; its second entry is
         # "窗口模式方式".
-        self.session.click(left + PAGE_LEFT + 330, top + PAGE_TOP + 58)
-        wait_until(lambda: len(self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe",
-                                                    check=False).split()) >= 2, 20, "the quick-launch menu")
+        link = (left + PAGE_LEFT + 330, top + PAGE_TOP + 58)
+        self.session.click(*link)
+        wait_popup_menu_at(self.session, *link, "the quick-launch menu to open")
         self.session.screenshot("launcher-quick-launch-menu")
         self.session.key("Down", "Down", "Return")
         self.game.attach()

@@ -60,6 +60,41 @@ def wait_until_remapped(game: StandinGame, key: str, played, unchanged, what: st
     wait_until(remapped, timeout, what, interval=0.2, detail=lambda: game.log_tail())
 
 
+def program_windows(session: Session) -> list:
+    """X window ids of the program's visible windows (main window, menus, message boxes, tooltips)."""
+    out = session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
+    return [int(word) for word in out.split()]
+
+
+def popup_menu_at(session: Session, x: int, y: int) -> list:
+    """[left, top, width, height] of the program's untitled pop-up window that opened at the screen
+    point (x, y), or []. A count of the program's windows is no sign of a menu: a tooltip counts too."""
+    for window in program_windows(session):
+        if session.xdotool("getwindowname", str(window), check=False).strip():
+            continue
+        out = session.xdotool("getwindowgeometry", "--shell", str(window), check=False)
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if not all(k in g for k in ("X", "Y", "WIDTH", "HEIGHT")):
+            continue
+        left, top, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # A menu opens at the cursor, moved back only where it would leave the screen.
+        if left - 4 <= x <= left + width and top - 4 <= y <= top + height:
+            return [left, top, width, height]
+    return []
+
+
+def wait_popup_menu_at(session: Session, x: int, y: int, what: str, timeout: float = 20) -> list:
+    """Waits for the pop-up menu that a click at (x, y) opens; returns its place as popup_menu_at does."""
+    menu: list = []
+
+    def opened() -> bool:
+        menu[:] = popup_menu_at(session, x, y)
+        return bool(menu)
+    wait_until(opened, timeout, what,
+               detail=lambda: f"program windows: {program_windows(session)}")
+    return menu
+
+
 def end_program_and_game(session: Session, program: "Velkhorn", game: Optional[StandinGame]) -> None:
     """Ends a test's stand-in game and program copy, and waits until no Velkhorn window is left."""
     if game:
@@ -113,13 +148,8 @@ class Velkhorn:
         for attempt in range(1, attempts + 1):
             x, y = self.tray_icon_point()
             self.session.click(x, y, button=3)
-            menu: list = []
-
-            def opened() -> bool:
-                menu[:] = self._popup_menu_near(x, y)
-                return bool(menu)
             try:
-                wait_until(opened, 10, "the tray menu to open")
+                menu = wait_popup_menu_at(self.session, x, y, "the tray menu to open", 10)
             except E2EError:
                 tries.append(f"try {attempt}: no menu after the right click; {self._visible_windows()}")
                 continue
@@ -133,7 +163,7 @@ class Velkhorn:
             except E2EError:
                 tries.append(f"try {attempt}: menu at {menu}, no question after the click; "
                              f"{self._visible_windows()}")
-                if self._popup_menu_near(x, y):
+                if popup_menu_at(self.session, x, y):
                     self.session.key("Escape")
         shot = self.session.screenshot("tray-menu-lost")
         raise E2EError("the exit question did not appear after choosing 退出程序 in the tray menu\n"
@@ -150,28 +180,9 @@ class Velkhorn:
             process.wait_exit(timeout)
         self.processes.clear()
 
-    def _program_windows(self) -> list:
-        out = self.session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
-        return [int(word) for word in out.split()]
-
-    def _popup_menu_near(self, x: int, y: int) -> list:
-        """[left, top, width, height] of the program's untitled pop-up window that opened at (x, y), or []."""
-        for window in self._program_windows():
-            if self.session.xdotool("getwindowname", str(window), check=False).strip():
-                continue
-            out = self.session.xdotool("getwindowgeometry", "--shell", str(window), check=False)
-            g = dict(line.split("=", 1) for line in out.split() if "=" in line)
-            if not all(k in g for k in ("X", "Y", "WIDTH", "HEIGHT")):
-                continue
-            left, top, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-            # A menu opens at the cursor, moved back only where it would leave the screen.
-            if left - 4 <= x <= left + width and top - 4 <= y <= top + height:
-                return [left, top, width, height]
-        return []
-
     def _visible_windows(self) -> str:
         names = [f"{w} {self.session.xdotool('getwindowname', str(w), check=False).strip()!r}"
-                 for w in self._program_windows()]
+                 for w in program_windows(self.session)]
         return "program windows: " + (", ".join(names) if names else "none")
 
     def answer_message(self, title: str, key: str = "Return", timeout: float = DEFAULT_TIMEOUT) -> None:
