@@ -437,6 +437,47 @@ class Session:
             self.move(screen_x, screen_y)
         self.xdotool("click", str(button))
 
+    def grab_state(self) -> str:
+        """Whether another X client holds the pointer or the keyboard: a client's grab sends every
+        event to it, so a click on a menu would never reach the menu. Tried with a grab of our own,
+        released at once. For failure reports."""
+        code = (
+            "import ctypes, ctypes.util\n"
+            "x = ctypes.cdll.LoadLibrary(ctypes.util.find_library('X11') or 'libX11.so.6')\n"
+            "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+            "x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]\n"
+            "x.XDefaultRootWindow.restype = ctypes.c_ulong\n"
+            "d = x.XOpenDisplay(None)\n"
+            "r = x.XDefaultRootWindow(d)\n"
+            "x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,"
+            " ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]\n"
+            "x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,"
+            " ctypes.c_int, ctypes.c_ulong]\n"
+            "x.XUngrabPointer.argtypes = x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]\n"
+            "p = x.XGrabPointer(d, r, 0, 0, 1, 1, 0, 0, 0)\n"
+            "k = x.XGrabKeyboard(d, r, 0, 1, 1, 0)\n"
+            "x.XUngrabPointer(d, 0); x.XUngrabKeyboard(d, 0)\n"
+            "names = {0: 'free', 1: 'held by another client', 3: 'not viewable', 4: 'frozen'}\n"
+            "print('pointer', names.get(p, p), '- keyboard', names.get(k, k))\n")
+        try:
+            result = subprocess.run(["python3", "-c", code], env=self.env, capture_output=True, text=True,
+                                    timeout=30)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            return f"grab state unknown: {error}"
+        return (result.stdout.strip() or result.stderr.strip()[-300:]) or "grab state unknown"
+
+    def describe_windows(self) -> str:
+        """Every visible top-level window: id, owning process, place and size, title. For failure reports."""
+        rows = []
+        for word in self.xdotool("search", "--onlyvisible", "--name", "", check=False).split():
+            pid = self.xdotool("getwindowpid", word, check=False).strip() or "?"
+            out = self.xdotool("getwindowgeometry", "--shell", word, check=False)
+            g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            name = self.xdotool("getwindowname", word, check=False).strip()
+            rows.append(f"  {word} pid {pid} at {g.get('X')},{g.get('Y')} size {g.get('WIDTH')}x{g.get('HEIGHT')}"
+                        f" {name!r}")
+        return "visible windows:\n" + ("\n".join(rows) if rows else "  none")
+
     def screenshot(self, name: str) -> Path:
         """The whole X screen as a PNG in the artefacts folder."""
         path = self.artefacts / (name if name.endswith(".png") else name + ".png")

@@ -141,9 +141,11 @@ class Velkhorn:
 
         The entry is clicked where it is drawn rather than picked with the keyboard: the right click lands
         in Wine's tray window, which belongs to another process, and without a window manager the keys
-        that follow can reach that window instead of the menu. If neither the menu nor the question is on
-        screen after a try (the click itself was lost), the menu is opened again, a bounded number of
-        times; every lost try is printed."""
+        that follow can reach that window instead of the menu. Rarely (twice in about twenty runs of the
+        suite, never when the shell tests ran alone; both times in the first tray menu of a program started moments before) a menu opened this way under Wine took no input at
+        all. So a try whose click brings no question goes on with the keyboard, then cancels the menu
+        with a click beside it and opens it again, a bounded number of times; every lost try is
+        reported with a screenshot, the program's windows and whether some X client held a grab."""
         tries: list = []
         for attempt in range(1, attempts + 1):
             x, y = self.tray_icon_point()
@@ -157,17 +159,35 @@ class Velkhorn:
             # Inside the last entry, clear of the menu's bottom border.
             self.session.move(left + width // 2, top + height - 8)
             self.session.click(button=1)
-            try:
-                self.session.wait_window("退出程序", 10)
+            if self._question_within(10):
+                if tries:
+                    print("tray menu: chosen after lost tries\n" + "\n".join(tries))
                 return
-            except E2EError:
-                tries.append(f"try {attempt}: menu at {menu}, no question after the click; "
-                             f"{self._visible_windows()}")
-                if popup_menu_at(self.session, x, y):
-                    self.session.key("Escape")
-        shot = self.session.screenshot("tray-menu-lost")
+            shot = self.session.screenshot(f"tray-menu-try-{attempt}")
+            tries.append(f"try {attempt}: menu at {menu}, no question after the click; {self._visible_windows()};"
+                         f" {self.session.grab_state()}; screenshot {shot.name}")
+            if popup_menu_at(self.session, x, y):
+                self.session.key("Up", "Return")
+                if self._question_within(5):
+                    print("tray menu: the click was lost, the keyboard chose the entry\n" + "\n".join(tries))
+                    return
+                tries.append(f"try {attempt}: no question after Up, Return either")
+                self.session.key("Escape")
+                # The screen's far corner: nothing of the program's or the game's is there.
+                self.session.click(1270, 1014)
+                try:
+                    wait_until(lambda: not popup_menu_at(self.session, x, y), 10, "the menu to close")
+                except E2EError:
+                    tries.append(f"try {attempt}: the menu stayed open after Escape and a click beside it")
         raise E2EError("the exit question did not appear after choosing 退出程序 in the tray menu\n"
-                       + "\n".join(tries) + f"\nscreenshot: {shot}")
+                       + "\n".join(tries) + f"\n{self.session.describe_windows()}")
+
+    def _question_within(self, seconds: float) -> bool:
+        try:
+            self.session.wait_window("退出程序", seconds)
+            return True
+        except E2EError:
+            return False
 
     def exit_from_tray(self, timeout: float = DEFAULT_TIMEOUT) -> None:
         """Ends the program as a player does ("退出程序" in the tray menu, Yes to the question) and waits
