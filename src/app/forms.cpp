@@ -406,11 +406,14 @@ void Form3::ShowMainMenu() {
 void Form3::UnloadSoft() {
   Form2& main = app_.form2();
   auto& p = app_.platform();
+  if (askingToExit_) return;
   if (main.window.state() == ui::WindowState::Minimized) main.window.SetState(ui::WindowState::Normal);
   if (!main.Form2Show) main.ShowNormal();
-  if (p.dialogs.ShowMessage("确认退出？", "退出程序", MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
-    return;
-  }
+  askingToExit_ = true;
+  const MessageAnswer answer =
+      p.dialogs.ShowMessage("确认退出？", "退出程序", MessageButtons::YesNo, MessageIcon::Question);
+  askingToExit_ = false;
+  if (answer != MessageAnswer::Yes) return;
   p.tray.RemoveIcon();
   app_.Exit();
 }

@@ -141,7 +141,8 @@ class Form3 {
 
   // A notification of the icon, as the mouse message it carries.
   void OnTrayNotify(std::uint32_t mouseMessage);
-  // The exit sequence: asks, removes the icon, unloads every window and ends the program.
+  // The exit sequence: asks, removes the icon, unloads every window and ends the program. While its
+  // question is open, asking again (the tray menu and the close button stay live) adds no second one.
   void UnloadSoft();
   void ShowMainMenu();
   // Shows the version and platform entries that the settings page's slots fill.
@@ -168,6 +169,7 @@ class Form3 {
   Application& app_;
   std::unique_ptr<shell::Launcher> launcher_;
   bool loaded_ = false;
+  bool askingToExit_ = false;
 };
 
 class Application {

@@ -141,11 +141,12 @@ class Velkhorn:
 
         The entry is clicked where it is drawn rather than picked with the keyboard: the right click lands
         in Wine's tray window, which belongs to another process, and without a window manager the keys
-        that follow can reach that window instead of the menu. Rarely (twice in about twenty runs of the
-        suite, never when the shell tests ran alone; both times in the first tray menu of a program started moments before) a menu opened this way under Wine took no input at
-        all. So a try whose click brings no question goes on with the keyboard, then cancels the menu
-        with a click beside it and opens it again, a bounded number of times; every lost try is
-        reported with a screenshot, the program's windows and whether some X client held a grab."""
+        that follow can reach that window instead of the menu. Rarely (twice in some thirty runs of the
+        suite, both times in the first tray menu of a copy started moments after another was killed) a
+        menu opened this way under Wine took no input at all. So a try whose click brings no question
+        goes on with the keyboard, then closes the menu and opens it again, a bounded number of times;
+        every lost try is reported with a screenshot, the windows on screen and whether some X client
+        holds a grab."""
         tries: list = []
         for attempt in range(1, attempts + 1):
             x, y = self.tray_icon_point()
@@ -153,7 +154,7 @@ class Velkhorn:
             try:
                 menu = wait_popup_menu_at(self.session, x, y, "the tray menu to open", 10)
             except E2EError:
-                tries.append(f"try {attempt}: no menu after the right click; {self._visible_windows()}")
+                tries.append(f"try {attempt}: no menu after the right click; {self.session.describe_windows()}")
                 continue
             left, top, width, height = menu
             # Inside the last entry, clear of the menu's bottom border.
@@ -164,8 +165,8 @@ class Velkhorn:
                     print("tray menu: chosen after lost tries\n" + "\n".join(tries))
                 return
             shot = self.session.screenshot(f"tray-menu-try-{attempt}")
-            tries.append(f"try {attempt}: menu at {menu}, no question after the click; {self._visible_windows()};"
-                         f" {self.session.grab_state()}; screenshot {shot.name}")
+            tries.append(f"try {attempt}: menu at {menu}, no question after the click; {self.session.grab_state()};"
+                         f" screenshot {shot.name}; {self.session.describe_windows()}")
             if popup_menu_at(self.session, x, y):
                 self.session.key("Up", "Return")
                 if self._question_within(5):
@@ -199,11 +200,6 @@ class Velkhorn:
         for process in self.processes:
             process.wait_exit(timeout)
         self.processes.clear()
-
-    def _visible_windows(self) -> str:
-        names = [f"{w} {self.session.xdotool('getwindowname', str(w), check=False).strip()!r}"
-                 for w in program_windows(self.session)]
-        return "program windows: " + (", ".join(names) if names else "none")
 
     def answer_message(self, title: str, key: str = "Return", timeout: float = DEFAULT_TIMEOUT) -> None:
         """Waits for a message box with this title, gives it the keyboard and presses a key in it."""

@@ -235,5 +235,34 @@ TEST(Exit, TheCloseButtonRunsTheSameQuestion) {
   EXPECT_TRUE(s.sim.quitRequested());
 }
 
+// The question is modal, but the tray menu and the close button still work while it is open: a player
+// who asks again gets the one question, and a Yes ends the program once.
+TEST(Exit, AskingAgainWhileTheQuestionIsOpenAddsNoSecondQuestion) {
+  Started s;
+  s.sim.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+  int asked = 0;
+  s.sim.whileMessageShown = [&](const platform::sim::ShownMessage&) {
+    if (++asked > 1) return;
+    s.sim.menuChoices = {"TCCX"};
+    s.sim.TrayNotify(kRightUp);
+    s.app.form2().Picture6->UserClick();
+  };
+  s.app.form2().Picture6->UserClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(s.sim.messages.size(), 1u);
+  EXPECT_TRUE(s.sim.quitRequested());
+  EXPECT_FALSE(s.sim.HasIcon());
+}
+
+TEST(Exit, AfterNoTheQuestionCanBeAskedAgain) {
+  Started s;
+  s.sim.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+  s.app.form2().Picture6->UserClick();
+  EXPECT_FALSE(s.sim.quitRequested());
+  s.app.form2().Picture6->UserClick();
+  EXPECT_EQ(s.sim.messages.size(), 2u);
+  EXPECT_TRUE(s.sim.quitRequested());
+}
+
 }  // namespace
 }  // namespace velkhorn::app
