@@ -410,11 +410,19 @@ class Session:
     def focus(self, window: int) -> None:
         self.xdotool("windowfocus", str(window))
 
+    def window_geometry(self, window, check: bool = True) -> Optional[tuple]:
+        """(left, top, width, height) of a window on the screen; None when it is gone and check is off."""
+        out = self.xdotool("getwindowgeometry", "--shell", str(window), check=check)
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if not all(k in g for k in ("X", "Y", "WIDTH", "HEIGHT")):
+            if check:
+                raise E2EError(f"no geometry for window {window}: {out.strip()!r}")
+            return None
+        return tuple(int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def window_origin(self, window: int) -> tuple:
         """The screen position of a window's top-left corner."""
-        out = self.xdotool("getwindowgeometry", "--shell", str(window))
-        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(geometry["X"]), int(geometry["Y"])
+        return self.window_geometry(window)[:2]
 
     def key(self, *keys: str, delay_ms: int = 30) -> None:
         """xdotool key names, e.g. 'q', 'Return', 'ctrl+alt+Escape', 'bracketleft'."""
@@ -471,11 +479,9 @@ class Session:
         rows = []
         for word in self.xdotool("search", "--onlyvisible", "--name", "", check=False).split():
             pid = self.xdotool("getwindowpid", word, check=False).strip() or "?"
-            out = self.xdotool("getwindowgeometry", "--shell", word, check=False)
-            g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            left, top, width, height = self.window_geometry(word, check=False) or ("?",) * 4
             name = self.xdotool("getwindowname", word, check=False).strip()
-            rows.append(f"  {word} pid {pid} at {g.get('X')},{g.get('Y')} size {g.get('WIDTH')}x{g.get('HEIGHT')}"
-                        f" {name!r}")
+            rows.append(f"  {word} pid {pid} at {left},{top} size {width}x{height} {name!r}")
         return "visible windows:\n" + ("\n".join(rows) if rows else "  none")
 
     def screenshot(self, name: str) -> Path:

@@ -72,11 +72,10 @@ def popup_menu_at(session: Session, x: int, y: int) -> list:
     for window in program_windows(session):
         if session.xdotool("getwindowname", str(window), check=False).strip():
             continue
-        out = session.xdotool("getwindowgeometry", "--shell", str(window), check=False)
-        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        if not all(k in g for k in ("X", "Y", "WIDTH", "HEIGHT")):
+        place = session.window_geometry(window, check=False)
+        if place is None:
             continue
-        left, top, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        left, top, width, height = place
         # A menu opens at the cursor, moved back only where it would leave the screen.
         if left - 4 <= x <= left + width and top - 4 <= y <= top + height:
             return [left, top, width, height]
