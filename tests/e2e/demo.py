@@ -1,87 +1,304 @@
 #!/usr/bin/env python3
-"""A short scripted session on a virtual display: the stand-in game and Velkhorn side by side, a few keys
-and clicks, the tray menu, the exit. Leaves a screenshot of each step and the stand-in game's input log in
-a folder whose path it prints.
+"""A real session on a virtual display, every step proved before it is pictured: Velkhorn started with a key
+scheme and a chat scheme of its own, a trigger key and Alt+1 in the stand-in game, the tray menu, the exit
+question and the exit. Leaves one picture per step, the programs' output and the stand-in game's input log
+in a folder, and prints what each picture shows. The first step that does not happen ends the demo with its
+reason and exit status 1.
 
-Usage: demo.py WINDOWS_BUILD_DIR
+Usage: demo.py WINDOWS_BUILD_DIR [--out DIR]
+
+The demo has a Wine prefix of its own, because every start resets Velkhorn's settings in it:
+$VELKHORN_DEMO_WINEPREFIX, by default WINDOWS_BUILD_DIR/demo-wineprefix, made on first use and kept. Wine
+runs in the Chinese locale (code page 936, Chinese captions) with the font mapping of scripts/wine-fonts.reg.
 """
 
+from __future__ import annotations
+
+import argparse
+import dataclasses
+import hashlib
+import os
 import shutil
+import subprocess
 import sys
 import time
 from pathlib import Path
+from typing import Callable, Optional
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import harness  # noqa: E402
-from harness import StandinGame  # noqa: E402
-from velkhorn import MAIN_TITLE, TRAY_TITLE, Velkhorn, prepare_fonts  # noqa: E402
+from harness import E2EError, StandinGame, wait_until  # noqa: E402
+from velkhorn import (ROOT, TAB_CHAT, TAB_KEYS, TRAY_TITLE, Velkhorn, popup_menu_at,  # noqa: E402
+                      prepare_fonts, program_windows, start_game_in_play, wait_popup_menu_at, wait_until_remapped)
+
+SCHEME = "演示"
+# As a player writes them by hand: only the slots in use. Loading one rewrites the file with all twenty
+# slots, which is how the demo knows that --scheme loaded it.
+KEY_SCHEME = "[KeySet]\r\nKey1=,81,127,125,\r\nKey2=,84,89,\r\n"   # Q: Ski_1, then a click; T: Y
+CHAT_LINE = "gl hf 大家好"
+CHAT_SCHEME = f"[ChatSet]\r\nChat1={CHAT_LINE}\r\n"
+FIRST_SKILL = (865, 670)   # grid point of the first hero-skill button
+# The stand-in game's window, placed clear of Wine's tray window in the screen's top-left corner: the tray
+# menu must be reachable, and pictured, with the game on screen.
+GAME_PLACE = "240,80"
+EXIT_TITLE = "退出程序"
+NOTICE_TITLE = "友情提示"
+
+
+def sent_form(text: str) -> str:
+    """A chat line as the game receives it: spaces full-width and one full-width space at the end."""
+    return text.replace(" ", "\u3000") + "\u3000"
+
+
+class Demo:
+    """The session, the program copy and the game that the steps share."""
+
+    def __init__(self, session: harness.Session):
+        self.session = session
+        self.program: Optional[Velkhorn] = None
+        self.game: Optional[StandinGame] = None
+
+    def key_file(self) -> Path:
+        return self.program.dir / "KeyAndMouse" / f"{SCHEME}.ini"
+
+    def picture(self, name: str) -> Path:
+        """A screenshot once the screen holds still (two grabs in a row alike), so that windows just shown
+        are painted and windows just closed are gone from it. A blinking caret may never hold still: after
+        a few seconds the screen is taken as it is."""
+        grabs: list = []
+
+        def still() -> bool:
+            grab = subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root", "rgb:-"],
+                                  env=self.session.env, capture_output=True, timeout=60).stdout
+            grabs.append(hashlib.sha256(grab).digest())
+            return len(grabs) >= 2 and grabs[-1] == grabs[-2]
+        try:
+            wait_until(still, 6, "the screen to hold still", interval=0.2)
+        except E2EError:
+            pass
+        return self.session.screenshot(name)
+
+
+@dataclasses.dataclass
+class Step:
+    """One step of the demo: `act` does it and proves it happened (raising E2EError with the reason when it
+    did not) and returns one line saying what the picture then shows; `after` runs once it is pictured."""
+
+    picture: str
+    act: Callable[[Demo], str]
+    after: Optional[Callable[[Demo], None]] = None
+
+
+# --------------------------------------------------------------------------------------------------
+# The steps
+
+
+def schemes_loaded(demo: Demo) -> str:
+    demo.program = Velkhorn(demo.session)
+    for folder, text in (("KeyAndMouse", KEY_SCHEME), ("Chat", CHAT_SCHEME)):
+        (demo.program.dir / folder).mkdir(exist_ok=True)
+        # GBK, as the profile functions of a Chinese system write scheme files.
+        (demo.program.dir / folder / f"{SCHEME}.ini").write_bytes(text.encode("gbk"))
+    demo.program.start_and_wait("--scheme", SCHEME, "--chat", SCHEME)
+
+    def key_file_text() -> str:
+        return demo.key_file().read_bytes().decode("gbk", errors="replace")
+    wait_until(lambda: "Key20=" in key_file_text(), 20,
+               f"--scheme {SCHEME} to load the key scheme (a load writes back all twenty slots)",
+               detail=lambda: f"{demo.key_file()}:\n{key_file_text()}")
+    demo.session.wait_window(TRAY_TITLE)
+    if demo.session.find_windows(NOTICE_TITLE):
+        raise E2EError(f"Velkhorn shows a {NOTICE_TITLE!r} notice at the start: a scheme did not load")
+    demo.program.click_main(TAB_KEYS)
+    return f"the key page \"鼠键\" with the scheme {SCHEME} that --scheme loaded: Q＝Ski_1＋MousL, T＝Y"
+
+
+def trigger_key(demo: Demo) -> str:
+    game = demo.game = start_game_in_play(demo.session, "-pos", GAME_PLACE)
+    wait_until_remapped(game, "t", lambda e: e.matches("key", "down", vk="89", tagged="1"),
+                        lambda e: e.matches("key", "down", vk="84"),
+                        "T to come to the game as Y (the game seen, the keyboard hook in)")
+    game.move_client(400, 300)
+    after = game.cursor()
+    game.key("q")
+    game.wait_for(lambda e: len(game.find(lambda x: x.matches("mouse", "lup", tagged="1"), after)) >= 2, 10,
+                  "Q to play its shortcut: two synthetic left clicks", after=after)
+    downs = game.find(lambda e: e.kind == "mouse" and e.action in ("ldown", "ldbl"), after)
+    for down in downs:
+        if down.get("tagged") != "1" or abs(down.int("gx") - FIRST_SKILL[0]) > 2 \
+                or abs(down.int("gy") - FIRST_SKILL[1]) > 2:
+            raise E2EError(f"a click of Q's shortcut is not a synthetic click on the first skill button "
+                           f"{FIRST_SKILL}: {down.line}\n{game.log_tail(after)}")
+    if len(downs) != 2 or game.find(lambda e: e.kind == "key" and e.get("vk") == "81", after):
+        raise E2EError(f"Q should become exactly two clicks and never reach the game itself\n{game.log_tail(after)}")
+    return ("the stand-in game after Q: two synthetic clicks (tagged=1) on the first skill button Ski_1, "
+            "after T came to it as a synthetic Y")
+
+
+def chat_line(demo: Demo) -> str:
+    game = demo.game
+    after = game.cursor()
+    game.key("alt+1")
+    sent = game.wait_line("chat", "send", after=after)
+    if sent.get("text") != sent_form(CHAT_LINE):
+        raise E2EError(f"Alt+1 sent {sent.get('text')!r} instead of {sent_form(CHAT_LINE)!r}\n{game.log_tail(after)}")
+    return f"the stand-in game after Alt+1: its chat line sent \"{CHAT_LINE}\" (last sent)"
+
+
+def chat_page(demo: Demo) -> str:
+    # What this page holds was proved by the line Alt+1 sent; the page itself is what the player sees.
+    wanted = sent_form(CHAT_LINE)
+    if not demo.game.find(lambda e: e.matches("chat", "send", text=wanted)):
+        raise E2EError(f"no chat line {wanted!r} in the game's log: the chat scheme was not in use")
+    demo.program.click_main(TAB_CHAT)
+    return f"the chat page \"喊话\" with the scheme {SCHEME} that --chat loaded: Alt＋1={CHAT_LINE}"
+
+
+def tray_menu(demo: Demo) -> str:
+    x, y = demo.program.tray_icon_point()
+    demo.session.click(x, y, button=3)
+    left, top, width, height = wait_popup_menu_at(
+        demo.session, x, y, "the tray menu to open at the icon (is a window covering the tray?)")
+    return (f"the tray menu open at the tray icon ({width}x{height} at {left},{top}) beside the stand-in game, "
+            "ending in \"软件设置\" and \"退出程序\"")
+
+
+def close_tray_menu(demo: Demo) -> None:
+    x, y = demo.program.tray_icon_point()
+    demo.session.key("Escape")
+    try:
+        wait_until(lambda: not popup_menu_at(demo.session, x, y), 5, "the tray menu to close on Escape")
+    except E2EError:
+        # The keys can reach Wine's tray window instead of the menu: a click beside the menu closes it.
+        demo.session.click(1270, 1014)
+        wait_until(lambda: not popup_menu_at(demo.session, x, y), 10, "the tray menu to close")
+
+
+def exit_question(demo: Demo) -> str:
+    demo.program.tray_menu_choose_exit()
+    return f"the exit question \"确认退出？\" (title \"{EXIT_TITLE}\") with the Chinese buttons 是 and 否"
+
+
+def after_exit(demo: Demo) -> str:
+    demo.program.answer_message(EXIT_TITLE)  # Return: the default button, Yes
+    for process in demo.program.processes:
+        code = process.wait_exit(30)
+        if code != 0:
+            raise E2EError(f"velkhorn.exe ended with exit status {code} after Yes to the exit question")
+    demo.program.processes.clear()
+    wait_until(lambda: not program_windows(demo.session), 20, "every Velkhorn window to be gone",
+               detail=demo.session.describe_windows)
+    wait_until(lambda: not demo.session.find_windows(TRAY_TITLE), 20, "the tray icon to be removed")
+    if not demo.session.find_windows(harness.GAME_TITLE):
+        raise E2EError("the stand-in game ended with Velkhorn")
+    return "the screen after Yes: Velkhorn, its tray icon and the question are gone; the stand-in game runs on"
+
+
+# Later steps go before ENDING: the program is still running there, and the stand-in game is in play.
+STEPS = [
+    Step("schemes-loaded", schemes_loaded),
+    Step("trigger-key", trigger_key),
+    Step("chat-line", chat_line),
+    Step("chat-page", chat_page),
+]
+ENDING = [
+    Step("tray-menu", tray_menu, after=close_tray_menu),
+    Step("exit-question", exit_question),
+    Step("after-exit", after_exit),
+]
+
+
+# --------------------------------------------------------------------------------------------------
+# Running
+
+
+class StepFailed(Exception):
+    def __init__(self, picture: str, error: Exception):
+        super().__init__(f"step {picture} failed: {error}")
+        self.picture = picture
+
+
+def run_steps(demo: Demo, steps: list, report=print) -> list:
+    """Does the steps in order, pictures each once it is proved, and returns (picture, what it shows) for
+    each. Raises StepFailed naming the first step that did not happen."""
+    shown = []
+    for number, step in enumerate(steps, 1):
+        name = f"{number:02d}-{step.picture}"
+        report(f"demo: {name} ...")
+        try:
+            shows = step.act(demo)
+            path = demo.picture(name)
+            if step.after:
+                step.after(demo)
+        except E2EError as error:
+            raise StepFailed(name, error) from error
+        shown.append((path, shows))
+    return shown
+
+
+def chinese_locale() -> None:
+    """Wine in the Chinese locale: code page 936 and Chinese captions, as on a Chinese system."""
+    done = subprocess.run([str(ROOT / "scripts" / "zh-locale.sh")], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise E2EError(f"no Chinese locale for Wine: {done.stderr.strip()}")
+    os.environ["LOCPATH"] = done.stdout.strip()
+    os.environ["VELKHORN_E2E_LANG"] = "zh_CN.UTF-8"
 
 
 def main() -> int:
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    build_dir = Path(sys.argv[1]).resolve()
-    out = build_dir.parent / "demo" / time.strftime("%Y%m%d-%H%M%S")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir", help="the Windows build dir (velkhorn.exe, standin-game/war3.exe)")
+    parser.add_argument("--out", help="the folder for the pictures and logs (default: a new one below build/demo)")
+    options = parser.parse_args()
+    build_dir = Path(options.build_dir).resolve()
+    out = Path(options.out) if options.out else build_dir.parent / "demo" / time.strftime("%Y%m%d-%H%M%S")
     out.mkdir(parents=True, exist_ok=True)
-    session = harness.Session(build_dir=build_dir, artefacts=out)
-    game = None
-    program = None
+    prefix = Path(os.environ.get("VELKHORN_DEMO_WINEPREFIX") or build_dir / "demo-wineprefix")
+
+    session = None
+    demo = None
+    shown: list = []
+    failure = ""
     try:
+        chinese_locale()
+        session = harness.Session(build_dir=build_dir, artefacts=out, prefix=prefix)
+        for needed in ("velkhorn.exe", "standin-game/war3.exe"):
+            session.build_file(needed)
+        if not (prefix / "system.reg").exists():
+            print(f"demo: making the Wine prefix {prefix} (the first time only: about half a minute)", flush=True)
         session.start()
         prepare_fonts(session)
-        program = Velkhorn(session)
-        schemes = HERE / "fixtures"
-        args = []
-        if (schemes / "KeyAndMouse" / "演示.ini").exists():
-            shutil.copytree(schemes / "KeyAndMouse", program.dir / "KeyAndMouse", dirs_exist_ok=True)
-            shutil.copytree(schemes / "Chat", program.dir / "Chat", dirs_exist_ok=True)
-            args = ["--scheme", "演示", "--chat", "演示"]
-        program.start_and_wait(*args)
-        session.screenshot("01-velkhorn-main-window")
-
-        game = StandinGame(session)
-        game.start("-window")
-        game.focus()
-        game.move_client(400, 300)
-        game.key("q", "w", "e")
-        game.key("Return")
-        game.type_text("gl hf")
-        game.key("Return")
-        game.key("alt+1")
-        time.sleep(1.0)  # let the last keys show in the game's window before the picture
-        session.screenshot("02-game-after-keys")
-
-        x, y = program.tray_icon_point()
-        session.click(x, y, button=3)
-        time.sleep(0.5)
-        session.screenshot("03-tray-menu")
-        session.key("Escape")
-
-        game.quit()
-        program.tray_menu_choose_exit()
-        session.screenshot("04-exit-question")
-        program.answer_message("退出程序")
-        harness.wait_until(lambda: not session.find_windows(MAIN_TITLE), 20, "Velkhorn to end")
-        harness.wait_until(lambda: not session.find_windows(TRAY_TITLE), 20, "the tray icon to go")
-        session.screenshot("05-after-exit")
-        if game.log_path.exists():
-            shutil.copy2(game.log_path, out / "war3-input.log")
-    except harness.E2EError as error:
-        print(f"demo: {error}", file=sys.stderr)
-        session.screenshot("99-failure") if session.started else None
-        return 1
+        demo = Demo(session)
+        shown = run_steps(demo, STEPS + ENDING, report=lambda line: print(line, flush=True))
+    except StepFailed as error:
+        failure = str(error)
+        shown_failure = session.screenshot(f"{error.picture}-failed")
+        failure += f"\nthe screen then: {shown_failure}"
+    except E2EError as error:
+        failure = str(error)
     finally:
-        if game:
-            if game.log_path.exists():
-                shutil.copy2(game.log_path, out / "war3-input.log")
-            game.kill()
-        if program:
-            program.kill()
-        session.close()
-    print(f"demo: screenshots and the stand-in game's input log are in {out}")
+        if demo and demo.game:
+            if demo.game.log_path.exists():
+                shutil.copy2(demo.game.log_path, out / "war3-input.log")
+            try:
+                demo.game.quit()
+            except E2EError:
+                pass
+            demo.game.kill()
+        if demo and demo.program:
+            demo.program.kill()
+        if session:
+            session.close()
+
+    if failure:
+        print(f"demo: {failure}", file=sys.stderr)
+        print(f"demo: FAILED; pictures, output and the game's input log are in {out}", file=sys.stderr)
+        return 1
+    print(f"demo: every step done; pictures, output and the stand-in game's input log are in {out}")
+    for path, shows in shown:
+        print(f"  {path.name}: {shows}")
     return 0
 
 

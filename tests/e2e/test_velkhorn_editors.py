@@ -6,8 +6,8 @@ import unittest
 
 import harness
 from harness import wait_until
-from velkhorn import (MAIN_TITLE, Velkhorn, end_program_and_game, make_game_active, prepare_fonts,
-                      start_game_in_play, wait_popup_menu_at, wait_until_remapped)
+from velkhorn import (MAIN_TITLE, TAB_CHAT, TAB_KEYS, Velkhorn, end_program_and_game, make_game_active,
+                      prepare_fonts, start_game_in_play, wait_popup_menu_at, wait_until_remapped)
 
 # Window-client points of the main window's controls (the page area's top-left is (57, 169); the
 # controls' page coordinates are those the editors give them).
@@ -19,8 +19,6 @@ def page_point(x, y, w, h):
     return PAGE_X + x + w // 2, PAGE_Y + y + h // 2
 
 
-TAB_KEYS = (30, 178 + 24 + 10)            # CheckLabel(2) "鼠键"
-TAB_CHAT = (30, 178 + 48 + 10)            # CheckLabel(3) "喊话"
 NAME_BOX = page_point(6, 312, 96, 22)     # SettingText(1) and SettingText(10)
 CREATE = page_point(106, 312, 50, 22)     # SettingCommand(1) and (10) "新建"
 # Rows of the scheme lists: row 0 starts at the list's top; rows are 14 to 18 pixels high.

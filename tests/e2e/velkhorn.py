@@ -16,6 +16,16 @@ TRAY_TITLE = "Wine System Tray"
 ROOT = Path(__file__).resolve().parents[2]
 
 
+def tab_point(place: int) -> tuple:
+    """The window-client point of the main window's tab in this place from the top: 1 "设置", 2 "鼠键",
+    3 "喊话", 4 "录象", 5 "地图", 6 "说明" (while no one is logged in)."""
+    return 30, 178 + (place - 1) * 24 + 10
+
+
+TAB_KEYS = tab_point(2)   # CheckLabel(2) "鼠键"
+TAB_CHAT = tab_point(3)   # CheckLabel(3) "喊话"
+
+
 def prepare_fonts(session: Session) -> None:
     """Chinese glyphs for Wine's interface fonts (menus, message boxes) in the session's prefix."""
     if getattr(session, "_velkhorn_fonts", False):
@@ -35,10 +45,11 @@ def make_game_active(game: StandinGame) -> None:
     game.move_client(402, 301)
 
 
-def start_game_in_play(session: Session) -> StandinGame:
-    """A stand-in game started windowed, with a game running in it, made the active window."""
+def start_game_in_play(session: Session, *options: str) -> StandinGame:
+    """A stand-in game started windowed (with these further options), with a game running in it, made the
+    active window."""
     game = StandinGame(session)
-    game.start("-window")
+    game.start("-window", *options)
     game.control("start")
     wait_until(game.temp_replay.exists, 20, "the stand-in's game to start")
     make_game_active(game)
@@ -129,6 +140,15 @@ class Velkhorn:
         process = self.start(*args)
         self.session.wait_window(MAIN_TITLE, timeout)
         return process
+
+    def click_main(self, point: tuple, button: int = 1) -> None:
+        """Clicks a window-client point of the main window, raised over the game first: there is no window
+        manager under Xvfb to raise it on the click."""
+        main = self.session.wait_window(MAIN_TITLE)[0]
+        self.session.xdotool("windowraise", str(main))
+        self.session.focus(main)
+        left, top = self.session.window_origin(main)
+        self.session.click(left + point[0], top + point[1], button=button)
 
     def tray_icon_point(self) -> tuple:
         """The screen point of the program's icon in Wine's stand-alone tray window."""
