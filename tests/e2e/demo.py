@@ -244,6 +244,9 @@ def chinese_locale() -> None:
     if done.returncode != 0:
         raise E2EError(f"no Chinese locale for Wine: {done.stderr.strip()}")
     os.environ["LOCPATH"] = done.stdout.strip()
+    # Any LC_ variable or LANGUAGE would win over the LANG the session sets.
+    for name in [name for name in os.environ if name.startswith("LC_") or name == "LANGUAGE"]:
+        del os.environ[name]
     os.environ["VELKHORN_E2E_LANG"] = "zh_CN.UTF-8"
 
 
