@@ -158,9 +158,16 @@ def chat_page(demo: Demo) -> str:
 
 def tray_menu(demo: Demo) -> str:
     x, y = demo.program.tray_icon_point()
-    demo.session.click(x, y, button=3)
-    left, top, width, height = wait_popup_menu_at(
-        demo.session, x, y, "the tray menu to open at the icon (is a window covering the tray?)")
+    # A right click under Wine is now and then lost (see Velkhorn.tray_menu_choose_exit): a few tries.
+    for attempt in range(1, 4):
+        demo.session.click(x, y, button=3)
+        try:
+            left, top, width, height = wait_popup_menu_at(demo.session, x, y, "the tray menu to open", 8)
+            break
+        except E2EError:
+            if attempt == 3:
+                raise E2EError("no tray menu opened at the icon after three right clicks (is a window covering "
+                               f"the tray?)\n{demo.session.describe_windows()}") from None
     return (f"the tray menu open at the tray icon ({width}x{height} at {left},{top}) beside the stand-in game, "
             "ending in \"软件设置\" and \"退出程序\"")
 
