@@ -30,7 +30,7 @@ struct Setup {
   GameSession session;
   AllOn switches;
   Lists lists;
-  KeyEngine engine{EngineDevices(sim, sim, sim, sim, loop), session, switches, lists};
+  KeyEngine engine{EngineDevices(sim.input, sim.desktop, sim.clipboard, sim.processes, loop), session, switches, lists};
 
   Setup() {
     session.GameOn = 1;

@@ -66,7 +66,7 @@ void BM_RecursiveIterator(benchmark::State& state) {
 void BM_InstallSearchWalk(benchmark::State& state) {
   platform::sim::SimPlatform sim;
   sim.fixedDrives = {platform::FixedDrive{'D', TreeRoot().string()}};
-  settings::SettingsStore store(sim, "C:\\Velkhorn\\velkhorn.exe");
+  settings::SettingsStore store(sim.registry, "C:\\Velkhorn\\velkhorn.exe");
   ui::Window window("Form2");
   auto& button = window.Add<ui::Button>("DefaultSet(1)");
   auto& box = window.Add<ui::TextBox>("Setting(1)");

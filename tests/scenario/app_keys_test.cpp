@@ -32,7 +32,7 @@ class ProgramWithGame : public ::testing::Test {
     std::ofstream(root_ / "prog" / "Chat" / "chat.ini") << "[ChatSet]\r\nChat1=gg wp\r\n";
     std::ofstream(root_ / "game" / "War3.exe") << "MZ";
     sim.programPath = root_ / "prog" / "velkhorn.exe";
-    sim.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path",
+    sim.registry.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path",
                     (root_ / "game").string());
     // The windowed game of the grid example: window at (10, 20), 808 × 630, client area 800 × 600.
     game_ = sim.AddWindow("Warcraft III", "Warcraft III", Rect{10, 20, 818, 650}, 4, 26, 77);
@@ -48,7 +48,7 @@ class ProgramWithGame : public ::testing::Test {
     ASSERT_TRUE(app->Start(options));
     sim.Advance(600);
     sim.UserMouseMove(Point{400, 300});
-    sim.PumpPending();
+    sim.loop.PumpPending();
   }
 
   std::vector<InputRecord> SentSince(std::size_t from) const {
@@ -77,7 +77,7 @@ TEST_F(ProgramWithGame, ATriggerBecomesTwoClicksOnTheSkillButtonAndTheGameNeverS
   const std::size_t before = sim.sent.size();
   sim.UserKeyDown(kVkQ);
   sim.UserKeyUp(kVkQ);
-  sim.PumpPending();
+  sim.loop.PumpPending();
 
   EXPECT_FALSE(Delivered(kVkQ)) << "neither the press nor the release reaches the game";
   auto sent = SentSince(before);
@@ -95,7 +95,7 @@ TEST_F(ProgramWithGame, AForbiddenKeyIsSwallowedPressAndRelease) {
   StartProgram({"--scheme", "scheme"});
   const std::size_t before = sim.sent.size();
   sim.UserKeyTap(kVkW);
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_FALSE(Delivered(kVkW));
   EXPECT_EQ(sim.sent.size(), before) << "nothing is played for a forbidden key";
 }
@@ -104,14 +104,14 @@ TEST_F(ProgramWithGame, WithoutARunningGameKeysPassUnchanged) {
   StartProgram({"--scheme", "scheme"});
   EXPECT_EQ(app->form2().session().GameOn, 0);
   sim.UserKeyTap(kVkQ);
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_TRUE(Delivered(kVkQ));
   // The game starts: within half a second the same key is remapped.
   StartGame();
   sim.Advance(500);
   sim.delivered.clear();
   sim.UserKeyTap(kVkQ);
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_FALSE(Delivered(kVkQ));
 }
 
@@ -123,7 +123,7 @@ TEST_F(ProgramWithGame, AltOneTypesTheFirstChatLineThroughTheClipboard) {
   sim.UserKeyDown('1');
   sim.UserKeyUp('1');
   sim.UserKeyUp(kVkAlt);
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_EQ(sim.clipboardBytes, "gg\xE3\x80\x80wp\xE3\x80\x80");
   EXPECT_FALSE(Delivered('1'));
 }

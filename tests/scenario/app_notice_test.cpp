@@ -32,7 +32,7 @@ TEST(NoticeWindow, FadesFromFullOpacityInTheWorkAreaCornerAndLeavesOnTick139) {
     sim.Advance(Form8::kFadeTickMs);
     ++ticks;
     if (ticks == 1) {
-      const auto work = sim.WorkArea();
+      const auto work = sim.desktop.WorkArea();
       EXPECT_EQ(form.window.position(), (Point{work.Width() - Form8::kWidth, work.Height() - Form8::kHeight}));
       EXPECT_EQ(form.window.opacity(), 254);
     }

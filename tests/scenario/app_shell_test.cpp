@@ -37,7 +37,7 @@ TEST(CountRunningInstances, CountsImageNamesWithoutRegardToCaseAndStopsAtTwo) {
   for (const auto& c : cases) {
     SimPlatform sim;
     sim.processImages = c.images;
-    EXPECT_EQ(shell::CountRunningInstances(sim, "velkhorn.exe"), c.expected) << c.images.size() << " images";
+    EXPECT_EQ(shell::CountRunningInstances(sim.processes, "velkhorn.exe"), c.expected) << c.images.size() << " images";
   }
 }
 
@@ -61,14 +61,14 @@ TEST(Startup, ASecondCopyIsToldAndEnds) {
     if (c.proceeds) {
       EXPECT_TRUE(sim.messages.empty());
       EXPECT_TRUE(app.form2().window.visible());
-      EXPECT_TRUE(sim.HasIcon());
+      EXPECT_TRUE(sim.tray.HasIcon());
     } else {
       ASSERT_EQ(sim.messages.size(), 1u);
       EXPECT_EQ(sim.messages[0].text, "Tovrinak键盘精灵已经启动");
       EXPECT_EQ(sim.messages[0].title, "友情提示");
       EXPECT_EQ(sim.messages[0].icon, platform::MessageIcon::Information);
       EXPECT_FALSE(app.form2().window.visible());
-      EXPECT_FALSE(sim.HasIcon());
+      EXPECT_FALSE(sim.tray.HasIcon());
     }
     EXPECT_TRUE(sim.started.empty()) << "start-up registers nothing and runs no command";
   }
@@ -203,7 +203,7 @@ TEST(Exit, AnsweringNoChangesNothing) {
   EXPECT_EQ(s.sim.messages[0].text, "确认退出？");
   EXPECT_EQ(s.sim.messages[0].title, "退出程序");
   EXPECT_EQ(s.sim.messages[0].buttons, platform::MessageButtons::YesNo);
-  EXPECT_TRUE(s.sim.HasIcon());
+  EXPECT_TRUE(s.sim.tray.HasIcon());
   EXPECT_TRUE(s.app.form2().window.visible());
   EXPECT_FALSE(s.sim.quitRequested());
 }
@@ -215,12 +215,12 @@ TEST(Exit, FromTheTrayWhileHiddenShowsTheWindowAsksThenEnds) {
   bool shownWhenAsked = false;
   s.sim.messageAnswers = {MessageAnswer::Yes};
   s.sim.whileMessageShown = [&](const platform::sim::ShownMessage&) {
-    shownWhenAsked = f.window.visible() && f.Form2Show && s.sim.HasIcon();
+    shownWhenAsked = f.window.visible() && f.Form2Show && s.sim.tray.HasIcon();
   };
   s.sim.menuChoices = {"TCCX"};
   s.sim.TrayNotify(kRightUp);
   EXPECT_TRUE(shownWhenAsked) << "the question comes with the window back on screen and the icon still there";
-  EXPECT_FALSE(s.sim.HasIcon());
+  EXPECT_FALSE(s.sim.tray.HasIcon());
   EXPECT_TRUE(s.sim.quitRequested());
   EXPECT_EQ(s.sim.quitCode(), 0);
   EXPECT_FALSE(s.sim.IsRealized(f.window));
@@ -251,7 +251,7 @@ TEST(Exit, AskingAgainWhileTheQuestionIsOpenAddsNoSecondQuestion) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(s.sim.messages.size(), 1u);
   EXPECT_TRUE(s.sim.quitRequested());
-  EXPECT_FALSE(s.sim.HasIcon());
+  EXPECT_FALSE(s.sim.tray.HasIcon());
 }
 
 TEST(Exit, AfterNoTheQuestionCanBeAskedAgain) {

@@ -489,7 +489,7 @@ class KeyPageWithGame : public KeyPage {
     fs::create_directories(root_ / "game");
     std::ofstream(root_ / "game" / "War3.exe") << "MZ";
     std::ofstream(root_ / "game" / "TempReplay.w3g") << "x";
-    sim.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path",
+    sim.registry.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path",
                     (root_ / "game").string());
     game_ = sim.AddWindow("Warcraft III", "Warcraft III", platform::Rect{10, 20, 818, 650}, 4, 26, 77);
   }
@@ -502,11 +502,11 @@ TEST_F(KeyPageWithGame, AnAddedEntryRemapsItsTriggerBeforeAnySave) {
   sim.SetForegroundWindow(game_);
   sim.Advance(600);
   sim.UserMouseMove(platform::Point{400, 300});
-  sim.PumpPending();
+  sim.loop.PumpPending();
   ASSERT_EQ(f().session().GameOn, 1);
   const std::size_t before = sim.sent.size();
   sim.UserKeyTap(kQ);
-  sim.PumpPending();
+  sim.loop.PumpPending();
   ASSERT_EQ(sim.sent.size(), before + 2) << "one left click on the first skill button";
   EXPECT_EQ(sim.sent[before].pt, (platform::Point{692, 575}));
   for (const auto& r : sim.delivered) EXPECT_FALSE(r.type == platform::sim::InputRecord::Type::Key && r.code == kQ);

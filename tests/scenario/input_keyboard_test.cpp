@@ -164,7 +164,7 @@ TEST_F(KeyboardScenario, HomeHoldsTheOwnHealthBarKeyAndASecondPressReleasesIt) {
   Tap(36);
   EXPECT_TRUE(switches.IsOn(3));
   EXPECT_EQ(Sent(), (Trace{"17v", "219v", "17^"}));
-  EXPECT_NE(sim.AsyncKeyState(219), 0) << "the bracket key stays down for the game";
+  EXPECT_NE(sim.input.AsyncKeyState(219), 0) << "the bracket key stays down for the game";
   Tap(36);
   EXPECT_FALSE(switches.IsOn(3));
   EXPECT_EQ(Sent(3), (Trace{"219^"}));
@@ -262,7 +262,7 @@ TEST_F(KeyboardScenario, ChatMacrosOffWithAltF6SendNothing) {
 TEST_F(KeyboardScenario, ATriggerPressedDuringADelayPlaysInsideTheFirstShortcut) {
   main.LoadKeyScheme({"Q    ＝A    ＋100ms＋B    ", "W    ＝C    ＋20ms ＋D    "});
   EnterGame();
-  const auto start = sim.NowMs();
+  const auto start = sim.loop.NowMs();
   sim.UserKeyDown('Q');
   sim.At(40, [&] { sim.UserKeyDown('W'); });
   sim.At(60, [&] { sim.UserKeyUp('W'); });

@@ -31,7 +31,7 @@ TEST_F(MouseScenario, GameInFrontButCursorOverAWindowOfAnotherClassLengthIsNotAc
   EnterGame();
   ASSERT_TRUE(sim.clipRect().has_value());
   // The cursor leaves the game's rectangle over the other program; the game stays in front.
-  sim.ClipCursor(std::nullopt);
+  sim.desktop.ClipCursor(std::nullopt);
   sim.UserMouseMove(Point{900, 700});
   EXPECT_EQ(session.War3SoftRun, NoWindowClassPlaceholder());
   EXPECT_EQ(sim.keyboardHookCount(), 0);
@@ -42,7 +42,7 @@ TEST_F(MouseScenario, SameLengthClassUnderTheCursorIsTakenAsIs) {
   const WindowId twin = sim.AddWindow("Warcraft 3.0", "x", Rect{820, 0, 1000, 200});
   sim.SetForegroundWindow(game);
   sim.UserMouseMove(Point{900, 100});
-  EXPECT_EQ(sim.WindowAt(Point{900, 100}), twin);
+  EXPECT_EQ(sim.desktop.WindowAt(Point{900, 100}), twin);
   EXPECT_EQ(session.War3SoftRun, "Warcraft 3.0");
   EXPECT_EQ(sim.keyboardHookCount(), 0);
 }
@@ -96,7 +96,7 @@ TEST_F(MouseScenario, CursorLockHoldsTheCursorInTheClientAreaWhileSwitchSevenIsO
   EnterGame();
   EXPECT_EQ(sim.clipRect(), (Rect{14, 46, 814, 646}));
   sim.UserMouseMove(Point{1000, 700});
-  EXPECT_EQ(sim.CursorPos(), (Point{813, 645}));
+  EXPECT_EQ(sim.desktop.CursorPos(), (Point{813, 645}));
 
   // Alt+X turns it off: released at the next mouse event.
   sim.UserKeyDown(kAlt);
@@ -165,10 +165,10 @@ TEST_F(MouseScenario, WhileTheProgramPositionsTheCursorTheUsersMovesAreSwallowed
   sim.Advance(100);
   sim.UserKeyUp('Q');
   EXPECT_EQ(Sent(), (Trace{"87v", "87^", "Ld@692,575", "Lu@692,575"}));
-  EXPECT_EQ(sim.CursorPos(), (Point{692, 575}));
+  EXPECT_EQ(sim.desktop.CursorPos(), (Point{692, 575}));
   EXPECT_EQ(session.MouseMoveState, 1);
   sim.UserMouseMove(Point{100, 100});
-  EXPECT_EQ(sim.CursorPos(), (Point{100, 100}));
+  EXPECT_EQ(sim.desktop.CursorPos(), (Point{100, 100}));
 }
 
 TEST_F(MouseScenario, HeldHealthBarKeysArePressedAgainWhenTheGameComesBack) {

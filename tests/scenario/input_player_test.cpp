@@ -22,7 +22,7 @@ class PlayerScenario : public InputScenario {
 
 TEST_F(PlayerScenario, DropAllItemsFollowsItsExactSequenceAndWaits) {
   UseFullScreenGame();
-  const auto start = sim.NowMs();
+  const auto start = sim.loop.NowMs();
   int moveStateDuring = -1;
   sim.At(15, [&] { moveStateDuring = session.MouseMoveState; });
   engine.PlayShortcut("Q    ＝D_ALL");
@@ -44,9 +44,9 @@ TEST_F(PlayerScenario, ShiftOperations) {
   UseFullScreenGame();
   engine.PlayShortcut("Q    ＝Sht+H＋ShtDn＋A    ");
   EXPECT_EQ(Sent(), (Trace{"16v", "72v", "72^", "16^", "16v", "65v", "65^"}));
-  EXPECT_NE(sim.AsyncKeyState(16), 0) << "ShtDn at the end leaves Shift down";
+  EXPECT_NE(sim.input.AsyncKeyState(16), 0) << "ShtDn at the end leaves Shift down";
   engine.PlayShortcut("W    ＝ShtUp");
-  EXPECT_EQ(sim.AsyncKeyState(16), 0);
+  EXPECT_EQ(sim.input.AsyncKeyState(16), 0);
 }
 
 TEST_F(PlayerScenario, PortraitMoveThenClickClicksOnThePortrait) {
@@ -70,18 +70,18 @@ TEST_F(PlayerScenario, SkillButtonsAndMapPointsAreClickedWhereTheGridPutsThem) {
 TEST_F(PlayerScenario, DelaysWaitInTenMillisecondStepsAndKeepTheLoopRunning) {
   UseFullScreenGame();
   int ticks = 0;
-  sim.StartTimer(20, [&] { ++ticks; });
-  const auto start = sim.NowMs();
+  sim.loop.StartTimer(20, [&] { ++ticks; });
+  const auto start = sim.loop.NowMs();
   engine.PlayShortcut("Q    ＝A    ＋1s  ＋B    ");
   EXPECT_EQ(Timed(start), (Trace{"65v+0", "65^+0", "66v+1000", "66^+1000"}));
   EXPECT_EQ(ticks, 50) << "timers ran during the wait";
 
-  const auto before = sim.NowMs();
+  const auto before = sim.loop.NowMs();
   engine.WaitMs(0);
   engine.WaitMs(-5);
-  EXPECT_EQ(sim.NowMs(), before);
+  EXPECT_EQ(sim.loop.NowMs(), before);
   engine.WaitMs(25);
-  EXPECT_EQ(sim.NowMs() - before, 30u) << "a delay ends up to one step late";
+  EXPECT_EQ(sim.loop.NowMs() - before, 30u) << "a delay ends up to one step late";
 }
 
 TEST_F(PlayerScenario, EntriesThatPlayNothing) {

@@ -56,7 +56,7 @@ class SearchFromSettingsPage : public ::testing::Test {
     sim.programPath = root_ / "prog" / "velkhorn.exe";
     sim.systemDirectory = "C:\\Windows\\system32";
     sim.fixedDrives = {FixedDrive{'C', Drive("C")}, FixedDrive{'D', Drive("D")}, FixedDrive{'E', Drive("E")}};
-    sim.WriteString(RegistryRoot::CurrentUser, kProductKey, "War3Path", oldDir_);
+    sim.registry.WriteString(RegistryRoot::CurrentUser, kProductKey, "War3Path", oldDir_);
     app = std::make_unique<app::Application>(sim.platform());
     ASSERT_TRUE(app->Start());
     ASSERT_EQ(form().Setting[1]->text(), oldDir_);
@@ -67,7 +67,7 @@ class SearchFromSettingsPage : public ::testing::Test {
   std::string Drive(const char* letter) const { return (root_ / letter).string(); }
   app::Form2& form() { return app->form2(); }
   std::string War3Path() {
-    return sim.ReadString(RegistryRoot::CurrentUser, kProductKey, "War3Path").value_or("<missing>");
+    return sim.registry.ReadString(RegistryRoot::CurrentUser, kProductKey, "War3Path").value_or("<missing>");
   }
   // Types a directory without the game and saves it, answering Yes to the offer of a search.
   void SaveDirectoryWithoutGame() {
@@ -110,11 +110,11 @@ TEST_F(SearchFromSettingsPage, TheGamesRegistryDirectoryIsProposedFirst) {
   for (const Case c : {Case{MessageAnswer::Yes, true}, Case{MessageAnswer::No, false}}) {
     SCOPED_TRACE(c.stored ? "accepted" : "declined");
     sim.messages.clear();
-    sim.WriteString(RegistryRoot::CurrentUser, kProductKey, "War3Path", oldDir_);
+    sim.registry.WriteString(RegistryRoot::CurrentUser, kProductKey, "War3Path", oldDir_);
     const fs::path game = root_ / "Reg" / "Warcraft III";
     MakeFile(game / "War3.exe");
     // The game records its directory with a trailing separator.
-    sim.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", game.string() + "\\");
+    sim.registry.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", game.string() + "\\");
     sim.messageAnswers = {c.answer};
     SaveDirectoryWithoutGame();
 
@@ -139,7 +139,7 @@ TEST_F(SearchFromSettingsPage, TheGamesRegistryDirectoryIsProposedFirst) {
 }
 
 TEST_F(SearchFromSettingsPage, ARegistryDirectoryWithoutTheGameIsNotProposed) {
-  sim.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", (root_ / "Empty").string());
+  sim.registry.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", (root_ / "Empty").string());
   fs::create_directories(root_ / "Empty");
   SaveDirectoryWithoutGame();
   ASSERT_EQ(sim.messages.size(), 2u);
@@ -256,7 +256,7 @@ TEST_F(SearchFromSettingsPage, ExitingDuringTheWalkEndsItWithoutFurtherMessages)
 TEST_F(SearchFromSettingsPage, AnAcceptedDirectoryThatCannotBeStoredIsReported) {
   const fs::path game = root_ / "Reg" / "Warcraft III";
   MakeFile(game / "War3.exe");
-  sim.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", game.string());
+  sim.registry.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", game.string());
   sim.registryWritable = false;
   sim.messageAnswers = {MessageAnswer::Yes};
   SaveDirectoryWithoutGame();
@@ -288,7 +288,7 @@ class WalkAlone : public ::testing::Test {
 
   fs::path root_;
   SimPlatform sim;
-  SettingsStore store{sim, "C:\\Velkhorn\\velkhorn.exe"};
+  SettingsStore store{sim.registry, "C:\\Velkhorn\\velkhorn.exe"};
   ui::Window window{"Form2"};
   ui::Button& button = window.Add<ui::Button>("DefaultSet(1)");
   ui::TextBox& box = window.Add<ui::TextBox>("Setting(1)");

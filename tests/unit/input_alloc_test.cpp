@@ -69,7 +69,7 @@ TEST(KeyHookAllocations, NoneWhileDecidingABurstOfKeyEvents) {
   for (const char* t : triggers) lists.keys.AddItem(std::string(t) + "    ＝Ski_1＋20ms ＋MousL＋Num_1＋Num_2");
   const char* digits = "1234567890";
   for (int i = 0; i < 10; ++i) lists.chat.AddItem(std::string("Alt＋") + digits[i] + "=集合 准备推进，注意小地图");
-  KeyEngine engine(EngineDevices(sim, sim, sim, sim, loop), session, switches, lists);
+  KeyEngine engine(EngineDevices(sim.input, sim.desktop, sim.clipboard, sim.processes, loop), session, switches, lists);
 
   const auto event = [](std::uint32_t vk, bool release) {
     KeyEvent e;

@@ -36,20 +36,20 @@ class QuietPostLoop final : public platform::EventLoop {
  public:
   explicit QuietPostLoop(platform::sim::SimPlatform& sim) : sim_(sim) {}
 
-  std::uint64_t NowMs() override { return sim_.NowMs(); }
-  void Sleep(int ms) override { sim_.Sleep(ms); }
+  std::uint64_t NowMs() override { return sim_.loop.NowMs(); }
+  void Sleep(int ms) override { sim_.loop.Sleep(ms); }
   void PumpPending() override {
     while (head_ != tail_) {
       auto [fn, context] = ring_[head_ % ring_.size()];
       ++head_;
       fn(context);
     }
-    sim_.PumpPending();
+    sim_.loop.PumpPending();
   }
   platform::TimerId StartTimer(int intervalMs, std::function<void()> tick) override {
-    return sim_.StartTimer(intervalMs, std::move(tick));
+    return sim_.loop.StartTimer(intervalMs, std::move(tick));
   }
-  void StopTimer(platform::TimerId id) override { sim_.StopTimer(id); }
+  void StopTimer(platform::TimerId id) override { sim_.loop.StopTimer(id); }
   void Post(void (*fn)(void*), void* context) noexcept override {
     if (tail_ - head_ == ring_.size()) {
       ++dropped;
@@ -58,8 +58,8 @@ class QuietPostLoop final : public platform::EventLoop {
     ring_[tail_ % ring_.size()] = {fn, context};
     ++tail_;
   }
-  int Run() override { return sim_.Run(); }
-  void Quit(int exitCode) override { sim_.Quit(exitCode); }
+  int Run() override { return sim_.loop.Run(); }
+  void Quit(int exitCode) override { sim_.loop.Quit(exitCode); }
 
   std::size_t waiting() const { return tail_ - head_; }
   std::size_t dropped = 0;

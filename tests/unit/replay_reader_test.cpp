@@ -409,8 +409,8 @@ TEST(ReplayReader, ProgramMessageBoxAndEventLoop) {
   std::string path = dir.Write("r.w3g", BuildReplay({}, {BlockFixture{first}, BlockFixture{second}}));
   platform::sim::SimPlatform sim;
   bool ranDuringAnalysis = false;
-  sim.Post([](void* flag) { *static_cast<bool*>(flag) = true; }, &ranDuringAnalysis);
-  std::string page = AnalyseReplay(path, dir.Folder(), sim, sim);
+  sim.loop.Post([](void* flag) { *static_cast<bool*>(flag) = true; }, &ranDuringAnalysis);
+  std::string page = AnalyseReplay(path, dir.Folder(), sim.dialogs, sim.loop);
   EXPECT_FALSE(page.empty());
   EXPECT_TRUE(ranDuringAnalysis);
   ASSERT_EQ(sim.messages.size(), 1u);

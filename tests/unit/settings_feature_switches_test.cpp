@@ -64,14 +64,14 @@ class Switches : public ::testing::Test {
   }
   ui::CheckBox& Box(int i) { return *owned[static_cast<std::size_t>(i)]; }
   std::optional<std::string> Stored(std::string_view name) {
-    return sim.ReadString(RegistryRoot::CurrentUser, kProductKey, name);
+    return sim.registry.ReadString(RegistryRoot::CurrentUser, kProductKey, name);
   }
   void Store(std::string_view name, std::string_view value) {
-    sim.WriteString(RegistryRoot::CurrentUser, kProductKey, name, value);
+    sim.registry.WriteString(RegistryRoot::CurrentUser, kProductKey, name, value);
   }
 
   platform::sim::SimPlatform sim;
-  SettingsStore store{sim, "C:\\Velkhorn\\velkhorn.exe"};
+  SettingsStore store{sim.registry, "C:\\Velkhorn\\velkhorn.exe"};
   std::array<std::unique_ptr<ui::CheckBox>, 16> owned;
   ui::TextBox altZ{"AltG_Text", nullptr};
   std::unique_ptr<FeatureSwitchPanel> panel;

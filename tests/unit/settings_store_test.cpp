@@ -29,11 +29,11 @@ std::string PathName(int i) { return Numbered("Path", i); }
 class Store : public ::testing::Test {
  protected:
   std::optional<std::string> User(std::string_view key, std::string_view name) {
-    return sim.ReadString(RegistryRoot::CurrentUser, key, name);
+    return sim.registry.ReadString(RegistryRoot::CurrentUser, key, name);
   }
   std::optional<std::string> Product(std::string_view name) { return User(kProductKey, name); }
   void SetUser(std::string_view key, std::string_view name, std::string_view value) {
-    sim.WriteString(RegistryRoot::CurrentUser, key, name, value);
+    sim.registry.WriteString(RegistryRoot::CurrentUser, key, name, value);
   }
   SettingsPageValues Load() {
     SettingsPageValues page;
@@ -43,7 +43,7 @@ class Store : public ::testing::Test {
 
   SimPlatform sim;
   std::set<std::string> files;  // existing files, by their exact path text
-  SettingsStore store{sim, "C:\\Games\\Velkhorn\\velkhorn.exe",
+  SettingsStore store{sim.registry, "C:\\Games\\Velkhorn\\velkhorn.exe",
                       [this](const std::string& path) { return files.count(path) > 0; }};
 };
 
@@ -82,11 +82,11 @@ TEST_F(Store, FirstStartCreatesEveryProductValueWithItsDefault) {
   EXPECT_EQ(store.LoadAltZLine(), std::nullopt);
   EXPECT_EQ(Product("AltGText"), "报告：小地图坐标处出现状况，请队友注意！");
   // Nothing was written below the machine-wide key.
-  EXPECT_EQ(sim.ReadString(RegistryRoot::LocalMachine, kProductKey, "War3Path"), std::nullopt);
+  EXPECT_EQ(sim.registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "War3Path"), std::nullopt);
 }
 
 TEST_F(Store, GameDirectoryComesFromWar3PathThenTheGamesOwnValue) {
-  sim.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", "E:\\War3");
+  sim.registry.WriteString(RegistryRoot::CurrentUser, kGameKey, "InstallPath", "E:\\War3");
   files.insert("E:\\War3\\War3.exe");
   EXPECT_EQ(Load().setting[1], "E:\\War3");
   EXPECT_EQ(Product("War3Path"), "") << "the game's value is not copied into War3Path";
@@ -169,9 +169,9 @@ TEST_P(StoreResolution, NormalisesAndWritesNumbers) {
   EXPECT_EQ(page.setting[22], std::to_string(c.w));
   EXPECT_EQ(page.setting[23], std::to_string(c.h));
   EXPECT_EQ(page.setting[24], std::to_string(c.r));
-  EXPECT_EQ(sim.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "reswidth"), static_cast<std::uint32_t>(c.w));
-  EXPECT_EQ(sim.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "resheight"), static_cast<std::uint32_t>(c.h));
-  EXPECT_EQ(sim.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "refreshrate"), static_cast<std::uint32_t>(c.r));
+  EXPECT_EQ(sim.registry.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "reswidth"), static_cast<std::uint32_t>(c.w));
+  EXPECT_EQ(sim.registry.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "resheight"), static_cast<std::uint32_t>(c.h));
+  EXPECT_EQ(sim.registry.ReadDword(RegistryRoot::CurrentUser, kVideoKey, "refreshrate"), static_cast<std::uint32_t>(c.r));
   // And the page reads them back.
   SettingsPageValues again;
   store.LoadSettingsPage(again, {});
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreResolution,
                                            ResolutionCase{"", "-1", "144", 800, 600, 144}));
 
 TEST_F(Store, InstallDirectoryIsStoredOnlyWithTheGame) {
-  platform::Dialogs& dialogs = sim;
+  platform::Dialogs& dialogs = sim.dialogs;
   files.insert("D:\\Game\\War3.exe");
   int searches = 0;
   auto search = [&] { ++searches; };
@@ -222,7 +222,7 @@ TEST_F(Store, InstallDirectoryIsStoredOnlyWithTheGame) {
 
 TEST_F(Store, OneTrailingDotIsRemovedFromAStoredDirectory) {
   files.insert("D:\\Game.\\War3.exe");
-  platform::Dialogs& dialogs = sim;
+  platform::Dialogs& dialogs = sim.dialogs;
   EXPECT_EQ(store.SaveInstallDir("D:\\Game.", dialogs, {}).dir, "D:\\Game");
 }
 
@@ -240,7 +240,7 @@ TEST_F(Store, AutostartFollowsTheBoxAndMovesWithTheProgram) {
 
 TEST_F(Store, ValuesOfTheFormerMachineWideKeyAreTheStartingValues) {
   const auto machine = [&](std::string_view key, std::string_view name, std::string_view value) {
-    sim.WriteString(RegistryRoot::LocalMachine, key, name, value);
+    sim.registry.WriteString(RegistryRoot::LocalMachine, key, name, value);
   };
   machine(kProductKey, "War3Path", "H:\\W3");
   machine(kProductKey, "DefaultCheck", "|0|1|1|1|1|1|1|1|1|1|");
@@ -266,7 +266,7 @@ TEST_F(Store, ValuesOfTheFormerMachineWideKeyAreTheStartingValues) {
   EXPECT_EQ(store.LoadLastName(), "player");
   ASSERT_TRUE(store.SaveLastName("me"));
   EXPECT_EQ(store.LoadLastName(), "me");
-  EXPECT_EQ(sim.ReadString(RegistryRoot::LocalMachine, kProductKey, "LastName"), "changed");
+  EXPECT_EQ(sim.registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "LastName"), "changed");
 }
 
 TEST_F(Store, FailedWritesAreReportedAndLoadingStillCompletes) {
@@ -285,7 +285,7 @@ TEST_F(Store, FailedWritesAreReportedAndLoadingStillCompletes) {
   EXPECT_FALSE(store.SaveAltZLine("x"));
   EXPECT_FALSE(store.SaveLastName("x"));
   files.insert("D:\\Game\\War3.exe");
-  platform::Dialogs& dialogs = sim;
+  platform::Dialogs& dialogs = sim.dialogs;
   const SettingsStore::DirSave dir = store.SaveInstallDir("D:\\Game", dialogs, {});
   EXPECT_FALSE(dir.ok);
   EXPECT_EQ(dir.dir, "D:\\Warcraft III") << "the box shows what is really stored";

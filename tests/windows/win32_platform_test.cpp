@@ -18,7 +18,7 @@ bool PumpUntil(Win32Platform& p, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    p.PumpPending();
+    p.loop().PumpPending();
     ::Sleep(5);
   }
   return true;
@@ -31,24 +31,24 @@ class Win32PlatformTest : public ::testing::Test {
 
 TEST_F(Win32PlatformTest, RegistryKeepsChineseTextsAndNumbersAndDeletesThem) {
   const std::string key = "SOFTWARE\\VelkhornTest\\Registry";
-  ASSERT_TRUE(platform.WriteString(RegistryRoot::CurrentUser, key, "War3Path", "D:\\魔兽争霸\\Warcraft III"));
-  ASSERT_TRUE(platform.WriteDword(RegistryRoot::CurrentUser, key, "Count", 42));
-  EXPECT_EQ(platform.ReadString(RegistryRoot::CurrentUser, key, "war3path"), "D:\\魔兽争霸\\Warcraft III")
+  ASSERT_TRUE(platform.registry().WriteString(RegistryRoot::CurrentUser, key, "War3Path", "D:\\魔兽争霸\\Warcraft III"));
+  ASSERT_TRUE(platform.registry().WriteDword(RegistryRoot::CurrentUser, key, "Count", 42));
+  EXPECT_EQ(platform.registry().ReadString(RegistryRoot::CurrentUser, key, "war3path"), "D:\\魔兽争霸\\Warcraft III")
       << "value names are found regardless of letter case";
-  EXPECT_EQ(platform.ReadDword(RegistryRoot::CurrentUser, key, "Count"), 42u);
-  EXPECT_EQ(platform.ReadString(RegistryRoot::CurrentUser, key, "Count"), "42");
-  EXPECT_TRUE(platform.DeleteValue(RegistryRoot::CurrentUser, key, "War3Path"));
-  EXPECT_FALSE(platform.ReadString(RegistryRoot::CurrentUser, key, "War3Path").has_value());
-  EXPECT_FALSE(platform.ReadString(RegistryRoot::CurrentUser, "SOFTWARE\\VelkhornTest\\Missing", "x").has_value());
+  EXPECT_EQ(platform.registry().ReadDword(RegistryRoot::CurrentUser, key, "Count"), 42u);
+  EXPECT_EQ(platform.registry().ReadString(RegistryRoot::CurrentUser, key, "Count"), "42");
+  EXPECT_TRUE(platform.registry().DeleteValue(RegistryRoot::CurrentUser, key, "War3Path"));
+  EXPECT_FALSE(platform.registry().ReadString(RegistryRoot::CurrentUser, key, "War3Path").has_value());
+  EXPECT_FALSE(platform.registry().ReadString(RegistryRoot::CurrentUser, "SOFTWARE\\VelkhornTest\\Missing", "x").has_value());
 }
 
 TEST_F(Win32PlatformTest, ClipboardPlainTextHoldsExactlyTheGivenBytes) {
   // "gg　wp　" as UTF-8: a code-page round trip would turn the ideographic spaces into something else.
   const std::string bytes = "gg\xE3\x80\x80wp\xE3\x80\x80\xE4\xBD\xA0\xE5\xA5\xBD";
-  ASSERT_TRUE(platform.SetTextBytes(bytes));
-  EXPECT_EQ(platform.TextBytes(), bytes);
-  ASSERT_TRUE(platform.Clear());
-  EXPECT_EQ(platform.TextBytes(), "");
+  ASSERT_TRUE(platform.clipboard().SetTextBytes(bytes));
+  EXPECT_EQ(platform.clipboard().TextBytes(), bytes);
+  ASSERT_TRUE(platform.clipboard().Clear());
+  EXPECT_EQ(platform.clipboard().TextBytes(), "");
 }
 
 TEST_F(Win32PlatformTest, OwnSyntheticKeysReachTheLowLevelHookTagged) {
@@ -59,20 +59,20 @@ TEST_F(Win32PlatformTest, OwnSyntheticKeysReachTheLowLevelHookTagged) {
       return e.vkCode == VK_F13 ? HookResult::Swallow : HookResult::Pass;
     }
   } sink;
-  HookId id = platform.InstallKeyboardHook(sink);
+  HookId id = platform.input().InstallKeyboardHook(sink);
   ASSERT_NE(id, 0u);
-  platform.SendKey(VK_F13, false);
-  platform.SendKey(VK_F13, true);
+  platform.input().SendKey(VK_F13, false);
+  platform.input().SendKey(VK_F13, true);
   ASSERT_TRUE(PumpUntil(platform, [&] { return sink.seen.size() >= 2; })) << "the hook saw " << sink.seen.size();
   EXPECT_TRUE(sink.seen[0].IsOwn());
   EXPECT_FALSE(sink.seen[0].IsRelease());
   EXPECT_NE(sink.seen[0].flags & kKeyFlagInjected, 0u);
   EXPECT_TRUE(sink.seen[1].IsRelease());
-  platform.RemoveHook(id);
-  platform.SendKey(VK_F13, false);
-  platform.SendKey(VK_F13, true);
+  platform.input().RemoveHook(id);
+  platform.input().SendKey(VK_F13, false);
+  platform.input().SendKey(VK_F13, true);
   for (int i = 0; i < 20; ++i) {
-    platform.PumpPending();
+    platform.loop().PumpPending();
     ::Sleep(5);
   }
   EXPECT_EQ(sink.seen.size(), 2u) << "a removed hook sees nothing";
@@ -80,36 +80,36 @@ TEST_F(Win32PlatformTest, OwnSyntheticKeysReachTheLowLevelHookTagged) {
 
 TEST_F(Win32PlatformTest, TimersAndPostedTasksRunFromTheLoop) {
   int ticks = 0;
-  TimerId timer = platform.StartTimer(10, [&] { ++ticks; });
+  TimerId timer = platform.loop().StartTimer(10, [&] { ++ticks; });
   int posted = 0;
-  platform.Post([](void* p) { ++*static_cast<int*>(p); }, &posted);
+  platform.loop().Post([](void* p) { ++*static_cast<int*>(p); }, &posted);
   EXPECT_EQ(posted, 0) << "a posted task waits for the loop";
   ASSERT_TRUE(PumpUntil(platform, [&] { return ticks >= 3 && posted == 1; }));
-  platform.StopTimer(timer);
+  platform.loop().StopTimer(timer);
   const int stopped = ticks;
   for (int i = 0; i < 10; ++i) {
-    platform.PumpPending();
+    platform.loop().PumpPending();
     ::Sleep(10);
   }
   EXPECT_EQ(ticks, stopped);
 }
 
 TEST_F(Win32PlatformTest, ProcessesAreListedAndTheirImagePathRead) {
-  auto names = platform.ProcessImageNames();
+  auto names = platform.processes().ProcessImageNames();
   EXPECT_NE(std::find(names.begin(), names.end(), "velkhorn_tests.exe"), names.end());
-  std::string path = platform.ProcessImagePath(GetCurrentProcessId());
+  std::string path = platform.processes().ProcessImagePath(GetCurrentProcessId());
   ASSERT_GE(path.size(), 18u);
   EXPECT_EQ(path.substr(path.size() - 18), "velkhorn_tests.exe");
-  EXPECT_EQ(platform.ProgramPath().filename().string(), "velkhorn_tests.exe");
-  EXPECT_FALSE(platform.SystemDirectory().empty());
-  EXPECT_NE(platform.SystemDirectory().back(), '\\');
+  EXPECT_EQ(platform.processes().ProgramPath().filename().string(), "velkhorn_tests.exe");
+  EXPECT_FALSE(platform.processes().SystemDirectory().empty());
+  EXPECT_NE(platform.processes().SystemDirectory().back(), '\\');
 }
 
 TEST_F(Win32PlatformTest, TheSingleInstanceClaimRefusesASecondHolder) {
   const std::string name = "Local\\VelkhornTest.SingleInstance." + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(platform.ClaimSingleInstance(name));
+  ASSERT_TRUE(platform.processes().ClaimSingleInstance(name));
   Win32Platform other(GetModuleHandleW(nullptr));
-  EXPECT_FALSE(other.ClaimSingleInstance(name));
+  EXPECT_FALSE(other.processes().ClaimSingleInstance(name));
 }
 
 TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
 namespace {
@@ -496,14 +496,14 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------- Win32UiHost
 
-Win32UiHost::Win32UiHost(Win32Platform& platform) : platform_(platform) {
+Win32UiHost::Win32UiHost(HINSTANCE instance) : instance_(instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = &NativeForm::WndProc;
-  wc.hInstance = platform_.instance();
+  wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(platform_.instance(), MAKEINTRESOURCEW(1));
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
@@ -514,8 +514,6 @@ Win32UiHost::~Win32UiHost() {
   for (auto& [key, font] : fonts_) DeleteObject(font);
   for (auto& [key, brush] : brushes_) DeleteObject(brush);
 }
-
-HINSTANCE Win32UiHost::instance() const { return platform_.instance(); }
 
 void Win32UiHost::Realize(ui::Window& window) {
   if (forms_.count(&window) != 0) return;

@@ -11,12 +11,11 @@
 
 namespace velkhorn::platform::win32 {
 
-class Win32Platform;
 class NativeForm;
 
 class Win32UiHost final : public UiHost {
  public:
-  explicit Win32UiHost(Win32Platform& platform);
+  explicit Win32UiHost(HINSTANCE instance);
   ~Win32UiHost() override;
 
   void Realize(ui::Window& window) override;
@@ -29,10 +28,10 @@ class Win32UiHost final : public UiHost {
 
   HFONT FontFor(const ui::Font& font);
   HBRUSH BrushFor(ui::Colour colour);
-  HINSTANCE instance() const;
+  HINSTANCE instance() const { return instance_; }
 
  private:
-  Win32Platform& platform_;
+  HINSTANCE instance_;
   std::map<const ui::Window*, std::unique_ptr<NativeForm>> forms_;
   std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts_;
   std::map<unsigned, HBRUSH> brushes_;

@@ -30,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     if (app.Start(arguments)) {
       platform.SetDialogOwner(reinterpret_cast<HWND>(platform.uiHost().NativeId(app.form2().window)));
-      exitCode = platform.Run();
+      exitCode = platform.loop().Run();
     }
   }
   OleUninitialize();

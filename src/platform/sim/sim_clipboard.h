@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "platform/clipboard.h"
+
+namespace velkhorn::platform::sim {
+
+class SimClipboard final : public Clipboard {
+ public:
+  std::string clipboardBytes;
+
+  bool Clear() override;
+  bool SetTextBytes(std::string_view bytes) override;
+  std::string TextBytes() override { return clipboardBytes; }
+};
+
+}  // namespace velkhorn::platform::sim

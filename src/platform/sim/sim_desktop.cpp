@@ -1,0 +1,95 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+
+namespace velkhorn::platform::sim {
+namespace {
+
+bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace
+
+WindowId SimDesktop::AddWindow(std::string className, std::string title, Rect windowRect, int border, int caption,
+                               std::uint32_t processId) {
+  FakeWindow w;
+  w.id = nextWindow_++;
+  w.className = std::move(className);
+  w.title = std::move(title);
+  w.windowRect = windowRect;
+  w.clientOrigin = Point{windowRect.left + border, windowRect.top + caption};
+  w.clientRect = Rect{0, 0, windowRect.Width() - 2 * border, windowRect.Height() - caption - border};
+  w.processId = processId;
+  windows_.push_back(w);
+  return w.id;
+}
+
+void SimDesktop::RemoveWindow(WindowId id) {
+  std::erase_if(windows_, [id](const FakeWindow& w) { return w.id == id; });
+  if (foreground_ == id) foreground_ = 0;
+}
+
+SimDesktop::FakeWindow* SimDesktop::FindFake(WindowId id) {
+  for (auto& w : windows_) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+WindowId SimDesktop::FindTopWindow(std::string_view className, std::string_view title) {
+  for (const auto& w : windows_) {
+    if (w.className == className && w.title == title) return w.id;
+  }
+  return 0;
+}
+
+WindowId SimDesktop::WindowAt(Point screenPoint) {
+  if (const FakeWindow* fg = FindFake(foreground_); fg != nullptr && Contains(fg->windowRect, screenPoint)) return fg->id;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (Contains(it->windowRect, screenPoint)) return it->id;
+  }
+  return 0;
+}
+
+std::string SimDesktop::ClassName(WindowId window) {
+  const FakeWindow* w = FindFake(window);
+  return w ? w->className : std::string();
+}
+
+Rect SimDesktop::WindowRect(WindowId window) {
+  const FakeWindow* w = FindFake(window);
+  return w ? w->windowRect : Rect{};
+}
+
+Rect SimDesktop::ClientRect(WindowId window) {
+  const FakeWindow* w = FindFake(window);
+  return w ? w->clientRect : Rect{};
+}
+
+std::uint32_t SimDesktop::WindowProcessId(WindowId window) {
+  const FakeWindow* w = FindFake(window);
+  return w ? w->processId : 0;
+}
+
+bool SimDesktop::SetForeground(WindowId window) {
+  if (FindFake(window) == nullptr && window != 0) {
+    foreground_ = window;  // one of the program's own windows
+    return true;
+  }
+  foreground_ = window;
+  return window != 0;
+}
+
+Point SimDesktop::Clipped(Point p) const {
+  if (clip_) {
+    p.x = std::clamp(p.x, clip_->left, clip_->right - 1);
+    p.y = std::clamp(p.y, clip_->top, clip_->bottom - 1);
+  }
+  return p;
+}
+
+void SimDesktop::SetCursorPos(Point screenPoint) {
+  cursor_ = Clipped(screenPoint);
+  cursorMoves.push_back(screenPoint);
+}
+
+}  // namespace velkhorn::platform::sim

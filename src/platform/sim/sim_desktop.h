@@ -1,0 +1,61 @@
+#pragma once
+// A fake desktop: other programs' windows, the foreground, the cursor and its clip, one screen.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace velkhorn::platform::sim {
+
+class SimDesktop final : public Desktop {
+ public:
+  struct FakeWindow {
+    WindowId id = 0;
+    std::string className;
+    std::string title;
+    Rect windowRect;     // screen
+    Rect clientRect;     // client coordinates
+    Point clientOrigin;  // screen point of the client area's top-left
+    std::uint32_t processId = 0;
+  };
+  WindowId AddWindow(std::string className, std::string title, Rect windowRect, int border = 0, int caption = 0,
+                     std::uint32_t processId = 0);
+  void RemoveWindow(WindowId id);
+  void SetForegroundWindow(WindowId id) { foreground_ = id; }
+  FakeWindow* FindFake(WindowId id);
+  std::optional<Rect> clipRect() const { return clip_; }
+  void SetScreen(int width, int height) { screen_ = {width, height, 60}; }
+
+  // The point held inside the clip rectangle, where the system would put the cursor.
+  Point Clipped(Point screenPoint) const;
+  // Puts the cursor there as the user's mouse does: not one of the program's SetCursorPos calls.
+  void PlaceCursor(Point screenPoint) { cursor_ = screenPoint; }
+
+  std::vector<Point> cursorMoves;  // the program's SetCursorPos calls
+
+  WindowId FindTopWindow(std::string_view className, std::string_view title) override;
+  WindowId ForegroundWindow() override { return foreground_; }
+  WindowId WindowAt(Point screenPoint) override;
+  std::string ClassName(WindowId window) override;
+  Rect WindowRect(WindowId window) override;
+  Rect ClientRect(WindowId window) override;
+  std::uint32_t WindowProcessId(WindowId window) override;
+  bool SetForeground(WindowId window) override;
+  Point CursorPos() override { return cursor_; }
+  void SetCursorPos(Point screenPoint) override;
+  void ClipCursor(std::optional<Rect> screenRect) override { clip_ = screenRect; }
+  DisplayMode CurrentDisplayMode() override { return screen_; }
+  Rect WorkArea() override { return Rect{0, 0, screen_.width, screen_.height - 40}; }
+
+ private:
+  Point cursor_{400, 300};
+  std::optional<Rect> clip_;
+  DisplayMode screen_{1024, 768, 60};
+  std::vector<FakeWindow> windows_;
+  WindowId foreground_ = 0;
+  WindowId nextWindow_ = 0x1000;
+};
+
+}  // namespace velkhorn::platform::sim

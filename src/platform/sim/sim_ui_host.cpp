@@ -1,0 +1,32 @@
+#include "platform/sim/sim_ui_host.h"
+
+#include <algorithm>
+
+namespace velkhorn::platform::sim {
+
+void SimUiHost::Realize(ui::Window& window) {
+  if (!IsRealized(window)) realized_.push_back(&window);
+}
+
+void SimUiHost::Destroy(ui::Window& window) { std::erase(realized_, &window); }
+
+WindowId SimUiHost::NativeId(const ui::Window& window) {
+  for (std::size_t i = 0; i < realized_.size(); ++i) {
+    if (realized_[i] == &window) return 0x100 + i;
+  }
+  return 0;
+}
+
+bool SimUiHost::IsRealized(const ui::Window& window) const {
+  return std::find(realized_.begin(), realized_.end(), &window) != realized_.end();
+}
+
+void SimUiHost::PopupMenu(ui::MenuItem& menu, ui::Window&) {
+  poppedMenus.push_back(menu.name);
+  if (menuChoices.empty()) return;
+  std::string choice = menuChoices.front();
+  menuChoices.pop_front();
+  if (ui::MenuItem* item = menu.Find(choice)) item->UserChoose();
+}
+
+}  // namespace velkhorn::platform::sim

@@ -1,0 +1,36 @@
+#pragma once
+// The program's hidden message window: timer ticks, posted tasks and the tray icon's notifications
+// arrive here, and the clipboard is opened in its name. Each part that uses it registers the messages
+// it answers.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+
+namespace velkhorn::platform::win32 {
+
+inline constexpr UINT kMsgPosted = WM_APP + 1;
+inline constexpr UINT kMsgTray = WM_APP + 2;
+
+class MessageWindow {
+ public:
+  using Handler = std::function<void(WPARAM, LPARAM)>;
+
+  explicit MessageWindow(HINSTANCE instance);
+  ~MessageWindow();
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  HWND handle() const { return hwnd_; }
+  // The handler answers this message from now on; the window procedure returns 0 for it.
+  void On(UINT message, Handler handler) { handlers_[message] = std::move(handler); }
+  void Off(UINT message) { handlers_.erase(message); }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  HWND hwnd_ = nullptr;
+  std::map<UINT, Handler> handlers_;
+};
+
+}  // namespace velkhorn::platform::win32

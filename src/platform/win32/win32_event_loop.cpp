@@ -1,0 +1,76 @@
+#include "platform/win32/win32_event_loop.h"
+
+#include <algorithm>
+
+namespace velkhorn::platform::win32 {
+
+Win32EventLoop::Win32EventLoop(MessageWindow& window) : window_(window) {
+  window_.On(WM_TIMER, [this](WPARAM id, LPARAM) {
+    auto it = timers_.find(id);
+    if (it != timers_.end()) {
+      auto tick = it->second;  // the tick may stop its own timer
+      tick();
+    }
+  });
+  window_.On(kMsgPosted, [](WPARAM fn, LPARAM context) {
+    if (auto task = reinterpret_cast<void (*)(void*)>(fn)) task(reinterpret_cast<void*>(context));
+  });
+}
+
+Win32EventLoop::~Win32EventLoop() {
+  for (auto& [id, fn] : timers_) KillTimer(window_.handle(), id);
+  window_.Off(WM_TIMER);
+  window_.Off(kMsgPosted);
+}
+
+std::uint64_t Win32EventLoop::NowMs() { return GetTickCount64(); }
+
+void Win32EventLoop::Sleep(int ms) {
+  if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+}
+
+void Win32EventLoop::PumpPending() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Leave the quit for the outer loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+TimerId Win32EventLoop::StartTimer(int intervalMs, std::function<void()> tick) {
+  UINT_PTR id = nextTimer_++;
+  timers_[id] = std::move(tick);
+  ::SetTimer(window_.handle(), id, static_cast<UINT>(std::max(1, intervalMs)), nullptr);
+  return id;
+}
+
+void Win32EventLoop::StopTimer(TimerId id) {
+  ::KillTimer(window_.handle(), static_cast<UINT_PTR>(id));
+  timers_.erase(static_cast<UINT_PTR>(id));
+}
+
+void Win32EventLoop::Post(void (*fn)(void*), void* context) noexcept {
+  PostMessageW(window_.handle(), kMsgPosted, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(context));
+}
+
+int Win32EventLoop::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return quitting_ ? exitCode_ : static_cast<int>(msg.wParam);
+}
+
+void Win32EventLoop::Quit(int exitCode) {
+  quitting_ = true;
+  exitCode_ = exitCode;
+  PostQuitMessage(exitCode);
+}
+
+}  // namespace velkhorn::platform::win32

@@ -1,0 +1,37 @@
+#pragma once
+// The thread's message loop; timers and posted tasks run from the program's message window.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/event_loop.h"
+#include "platform/win32/message_window.h"
+
+namespace velkhorn::platform::win32 {
+
+class Win32EventLoop final : public EventLoop {
+ public:
+  explicit Win32EventLoop(MessageWindow& window);
+  ~Win32EventLoop() override;
+  Win32EventLoop(const Win32EventLoop&) = delete;
+  Win32EventLoop& operator=(const Win32EventLoop&) = delete;
+
+  std::uint64_t NowMs() override;
+  void Sleep(int ms) override;
+  void PumpPending() override;
+  TimerId StartTimer(int intervalMs, std::function<void()> tick) override;
+  void StopTimer(TimerId id) override;
+  void Post(void (*fn)(void*), void* context) noexcept override;
+  int Run() override;
+  void Quit(int exitCode) override;
+
+ private:
+  MessageWindow& window_;
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR nextTimer_ = 1;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace velkhorn::platform::win32
