@@ -21,8 +21,9 @@ constexpr GUID kHtmlDocumentClass = {0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x
 // A blank document normally arrives within a few hundred milliseconds; the first one in a process
 // loads the engine.
 constexpr int kBlankTimeoutMs = 5000;
-// The start-up test must answer quickly even where the control never produces a document.
-constexpr int kProbeTimeoutMs = 2000;
+// The start-up test must answer within a few seconds even where the control never produces a document,
+// yet leave a cold first start of the engine time to load.
+constexpr int kProbeTimeoutMs = 2500;
 constexpr std::string_view kBlank = "about:blank";
 constexpr std::string_view kProbeTitle = "velkhorn-probe";
 
@@ -456,6 +457,9 @@ void Win32BrowserPane::Navigate(std::string_view url) {
   browser_->Navigate2(&target.v, &none, &none, &none, &none);
 }
 
+// The text goes in unchanged. No document mode is forced: without a browser emulation setting for the
+// program, the control shows these pages (which carry no doctype) in its quirks mode, whose script
+// engine accepts handlers declared as "function document.onkeydown()".
 bool Win32BrowserPane::Write(std::string_view html) {
   // A pane that was never pointed at "about:blank" has no document to write into.
   IHTMLDocument2* document = Document();
