@@ -62,7 +62,7 @@ class Win32BrowserTest : public ::testing::Test {
   }
 
   Win32Platform platform{GetModuleHandleW(nullptr)};
-  Win32Browsers browsers{platform};
+  Win32Browsers& browsers = platform.browsers();
   HWND owner = nullptr;
 };
 
@@ -109,7 +109,7 @@ TEST(WineGeckoSearch, AnEngineRegisteredInThePrefixCountsOnlyWhereItsFilesAre) {
 }
 
 TEST_F(Win32BrowserTest, ThePaneWindowFollowsPlaceAndVisibilityAndKeepsItsTooltip) {
-  auto pane = Win32BrowserPane::Open(platform, owner, Rect{10, 20, 210, 170}, 4, nullptr);
+  auto pane = Win32BrowserPane::Open(platform.loop(), owner, Rect{10, 20, 210, 170}, 4, nullptr);
   ASSERT_NE(pane, nullptr) << "the web browser control starts and takes its in-place site";
   HWND window = pane->window();
   EXPECT_EQ(GetParent(window), owner);
@@ -145,7 +145,7 @@ TEST_F(Win32BrowserTest, ThePaneWindowFollowsPlaceAndVisibilityAndKeepsItsToolti
 TEST_F(Win32BrowserTest, WithoutTheEngineAPaneWritesNothingAndWaitsOnlyBriefly) {
   // Elsewhere a missing engine may ask to be installed when a document is wanted.
   if (!EngineSwitchedOff()) GTEST_SKIP() << "only where the engine's library is switched off";
-  auto pane = Win32BrowserPane::Open(platform, owner, Rect{0, 0, 200, 100}, 2, nullptr);
+  auto pane = Win32BrowserPane::Open(platform.loop(), owner, Rect{0, 0, 200, 100}, 2, nullptr);
   ASSERT_NE(pane, nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(pane->NavigateBlank(300)) << "no document without the engine";

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
 namespace {

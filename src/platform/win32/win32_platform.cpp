@@ -9,6 +9,7 @@ Win32Platform::Win32Platform(HINSTANCE instance)
       input_(instance),
       clipboard_(messages_.handle()),
       loop_(messages_),
+      browsers_(loop_),
       tray_(instance, messages_, ui_) {}
 
 }  // namespace velkhorn::platform::win32

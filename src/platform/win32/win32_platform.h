@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/message_window.h"
+#include "platform/win32/win32_browser.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_dialogs.h"
@@ -39,6 +40,7 @@ class Win32Platform final {
   Win32Dialogs& dialogs() { return dialogs_; }
   Win32UiHost& uiHost() { return ui_; }
   Win32Tray& tray() { return tray_; }
+  Win32Browsers& browsers() { return browsers_; }
 
   // The window that owns message boxes: the main window once it exists.
   void SetDialogOwner(HWND owner) { dialogs_.SetOwner(owner); }
@@ -55,6 +57,7 @@ class Win32Platform final {
   Win32Registry registry_;
   Win32Processes processes_;
   Win32EventLoop loop_;
+  Win32Browsers browsers_;
   Win32Dialogs dialogs_;
   Win32Tray tray_;
 };
