@@ -4,6 +4,7 @@
 
 #include "input/game_directory.h"
 #include "input/key_capture.h"
+#include "platform/debug_log.h"
 #include "platform/input.h"
 #include "replay/replay_archive.h"
 #include "shell/startup.h"
@@ -196,6 +197,7 @@ void Form2::CheckLabel_Click(int index) {
         break;
     }
   } catch (...) {
+    platform::ReportCurrentException("main window page switch");
   }
 
   if (index <= 5) SetFrame[static_cast<std::size_t>(index - 1)]->SetVisible(true);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/forms.h"
+#include "platform/debug_log.h"
+#include "platform/win32/win32_debug_log.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_ui.h"
 
@@ -20,12 +22,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   int exitCode = 0;
   {
-    velkhorn::platform::win32::Win32Platform platform(instance);
+    namespace vp = velkhorn::platform;
+    vp::win32::Win32Platform platform(instance);
+    vp::DebugLog log(vp::win32::DebugLogFile(), vp::DebugLog::kDefaultCapBytes, &vp::win32::DebuggerOutput);
+    vp::InstallDebugLog(&log, &platform.loop());
+    // Taken down after the windows, before the log and the loop it writes through.
+    struct Uninstall {
+      ~Uninstall() { vp::InstallDebugLog(nullptr, nullptr); }
+    } uninstall;
     velkhorn::app::Application app(platform.platform());
     std::vector<std::string> arguments;
     int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-      for (int i = 1; i < argc; ++i) arguments.push_back(velkhorn::platform::win32::Narrow(argv[i]));
+      for (int i = 1; i < argc; ++i) arguments.push_back(vp::win32::Narrow(argv[i]));
       LocalFree(argv);
     }
     if (app.Start(arguments)) {

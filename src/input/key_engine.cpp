@@ -5,6 +5,7 @@
 #include "input/entries.h"
 #include "input/game_directory.h"
 #include "input/key_names.h"
+#include "platform/debug_log.h"
 #include "shell/game_interface.h"
 #include "ui/controls.h"
 #include "ui/text.h"
@@ -281,6 +282,7 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
     Queue(Action::PlayShortcut, 0, main_.KeySchemeList().item(row));
     return HookResult::Swallow;
   } catch (...) {
+    platform::ReportCurrentExceptionFromHook("mouse hook");
     return HookResult::Pass;
   }
 }
@@ -301,6 +303,7 @@ bool KeyEngine::Queue(Action action, std::uint32_t number, std::string_view text
     try {
       slot.text.assign(text);  // within the reserved room: no allocation
     } catch (...) {
+      platform::ReportCurrentExceptionFromHook("hook action queue");
       return false;
     }
     slot.action = action;
@@ -317,6 +320,7 @@ void KeyEngine::RunQueued(void* context) noexcept {
   try {
     slot.owner->Run(slot);
   } catch (...) {
+    platform::ReportCurrentException("queued hook action");
   }
   slot.text.clear();
   slot.action = Action::None;

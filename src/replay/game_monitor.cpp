@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "input/game_directory.h"
+#include "platform/debug_log.h"
 #include "shell/game_interface.h"
 
 namespace velkhorn::replay {
@@ -13,6 +14,7 @@ bool GameMonitor::TempReplayExists() const {
   try {
     return input::FileExistsNoCase(dir, shell::kTempReplayName);
   } catch (...) {
+    platform::ReportCurrentException("game monitor, temporary replay test");
     return false;  // a failed test counts as no game
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/debug_log.h"
+
 namespace velkhorn::platform::sim {
 
 void SimEventLoop::Sleep(int ms) {
@@ -83,6 +85,7 @@ void SimEventLoop::Post(void (*fn)(void*), void* context) noexcept {
   try {
     posted_.emplace_back(fn, context);
   } catch (...) {
+    ReportCurrentExceptionFromHook("simulated loop, posting a task");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/win32/message_window.h"
 
+#include "platform/debug_log.h"
+
 namespace velkhorn::platform::win32 {
 namespace {
 
@@ -31,7 +33,7 @@ LRESULT CALLBACK MessageWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LP
   if (self != nullptr) {
     auto it = self->handlers_.find(msg);
     if (it != self->handlers_.end()) {
-      it->second(wParam, lParam);
+      Guarded(it->second.what, [&] { it->second.handler(wParam, lParam); });
       return 0;
     }
   }

@@ -22,15 +22,20 @@ class MessageWindow {
   MessageWindow& operator=(const MessageWindow&) = delete;
 
   HWND handle() const { return hwnd_; }
-  // The handler answers this message from now on; the window procedure returns 0 for it.
-  void On(UINT message, Handler handler) { handlers_[message] = std::move(handler); }
+  // The handler answers this message from now on; the window procedure returns 0 for it. `what` names
+  // the work in the debug log when the handler fails ("timer tick").
+  void On(UINT message, const char* what, Handler handler) { handlers_[message] = Entry{what, std::move(handler)}; }
   void Off(UINT message) { handlers_.erase(message); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   HWND hwnd_ = nullptr;
-  std::map<UINT, Handler> handlers_;
+  struct Entry {
+    const char* what = "";
+    Handler handler;
+  };
+  std::map<UINT, Entry> handlers_;
 };
 
 }  // namespace velkhorn::platform::win32

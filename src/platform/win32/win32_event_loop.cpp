@@ -5,14 +5,14 @@
 namespace velkhorn::platform::win32 {
 
 Win32EventLoop::Win32EventLoop(MessageWindow& window) : window_(window) {
-  window_.On(WM_TIMER, [this](WPARAM id, LPARAM) {
+  window_.On(WM_TIMER, "timer tick", [this](WPARAM id, LPARAM) {
     auto it = timers_.find(id);
     if (it != timers_.end()) {
       auto tick = it->second;  // the tick may stop its own timer
       tick();
     }
   });
-  window_.On(kMsgPosted, [](WPARAM fn, LPARAM context) {
+  window_.On(kMsgPosted, "posted task", [](WPARAM fn, LPARAM context) {
     if (auto task = reinterpret_cast<void (*)(void*)>(fn)) task(reinterpret_cast<void*>(context));
   });
 }

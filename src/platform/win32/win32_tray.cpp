@@ -8,7 +8,7 @@ namespace velkhorn::platform::win32 {
 Win32Tray::Win32Tray(HINSTANCE instance, MessageWindow& window, Win32UiHost& ui) : window_(window), ui_(ui) {
   icon_ = LoadIconW(instance, MAKEINTRESOURCEW(1));
   if (icon_ == nullptr) icon_ = LoadIconW(nullptr, IDI_APPLICATION);
-  window_.On(kMsgTray, [this](WPARAM, LPARAM lParam) {
+  window_.On(kMsgTray, "tray notification", [this](WPARAM, LPARAM lParam) {
     if (notify_) {
       auto notify = notify_;  // the handler may remove the icon
       notify(static_cast<std::uint32_t>(LOWORD(lParam)));

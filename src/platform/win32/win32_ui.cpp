@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/debug_log.h"
 #include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
@@ -81,6 +82,7 @@ class NativeForm final : public ui::WindowPeer {
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT EditHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
 
  private:
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -354,16 +356,16 @@ LRESULT CALLBACK NativeForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   }
   auto* form = reinterpret_cast<NativeForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (form != nullptr && form->hwnd_ == hwnd) {
-    try {
-      return form->Handle(msg, wParam, lParam);
-    } catch (...) {
-      return 0;  // nothing escapes a handler
-    }
+    return Guarded("form window procedure", [&] { return form->Handle(msg, wParam, lParam); }, LRESULT{0});
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK NativeForm::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK NativeForm::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  return Guarded("text box procedure", [&] { return EditHandle(hwnd, msg, wParam, lParam, id, data); }, LRESULT{0});
+}
+
+LRESULT NativeForm::EditHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* control = reinterpret_cast<NativeControl*>(data);
   if (control != nullptr) {
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
