@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/debug_log.h"
 #include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
@@ -318,13 +319,8 @@ class BrowserSite final : public IOleClientSite,
         // The handler may close this very pane (and the site's last outside reference with it).
         AddRef();
         auto handler = onTitleChange_;
-        if (handler) {
-          try {
-            handler(id_);
-          } catch (...) {
-            // Nothing may unwind into the control.
-          }
-        }
+        // Nothing may unwind into the control.
+        if (handler) Guarded("page title change", [&] { handler(id_); });
         Release();
         return S_OK;
       }
