@@ -190,6 +190,7 @@ void Form2::BuildSchemePages() {
   keyLinks.programDir = programDir;
   keyLinks.shiftState = shiftState;
   keyLinks.showListMenu = listMenu;
+  keyLinks.activeScheme = &activeKeys_;
   keyLinks.showCaptureMenu = [this](int box) {
     Form3& tray = app_.form3();
     tray.PopupEditMenu(box == input::kTriggerBox ? tray.TargetMenu : tray.KeyMenu);
@@ -202,6 +203,7 @@ void Form2::BuildSchemePages() {
   chatLinks.shiftState = shiftState;
   chatLinks.showListMenu = listMenu;
   chatLinks.keyTextIndex = &keyEditor_->capture().KeyTextIndex;
+  chatLinks.activeScheme = &activeChat_;
   chatEditor_ = std::make_unique<settings::ChatEditor>(window, *SetFrame[2], std::move(chatLinks));
 
   for (int i = 1; i <= 2; ++i) SettingList[static_cast<std::size_t>(i)] = keyEditor_->SettingList[static_cast<std::size_t>(i)];
@@ -334,9 +336,7 @@ bool Form2::LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKin
 
 // ---------------------------------------------------------------- what the key engine sees
 
-bool Form2::IsOn(int n) const { return switches_->Get(n); }
-
-void Form2::Toggle(int n) { switches_->Toggle(n); }
+void Form2::ToggleSwitch(input::Switch s) { switches_->Toggle(static_cast<int>(s)); }
 
 void Form2::ShowGameRunning(bool running) {
   Labels[0]->SetVisible(running);

@@ -99,7 +99,8 @@ Form2::Form2(Application& app) : app_(app) {
   std::array<ui::CheckBox*, 16> boxes = DefaultCheck;
   switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, boxes, *AltG_Text);
   switches_->Attach({}, [this] { ShowMessage(std::string(settings::SaveMessage(false))); });
-  engine_ = std::make_unique<input::KeyEngine>(p, session_, static_cast<input::FeatureSwitches&>(*this),
+  engine_ = std::make_unique<input::KeyEngine>(p, session_,
+                                               input::EngineModel{activeKeys_, activeChat_, switches_->live()},
                                                static_cast<input::MainWindowLink&>(*this));
 
   Picture5->onClick = [this] { Minimise(); };
@@ -434,14 +435,14 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   form2_->Load();
   replay::GameMonitor::Links links;
   links.gameDirectory = [this] { return form3_->Form2Setting0; };
-  links.noticeAtStart = [this] { return form2_->switches().Get(8); };
+  links.noticeAtStart = [this] { return form2_->switches().Get(input::Switch::GameStartNotice); };
   auto postNotice = [this](const std::string& text) { form8_->PostNotice(text); };
   links.postNotice = postNotice;
   links.onGameEnd = [this, postNotice] {
     replay::ArchiveLinks archive;
     archive.gameDirectory = [this] { return form3_->Form2Setting0; };
-    archive.saveReplays = [this] { return form2_->switches().Get(14); };
-    archive.skipShortGames = [this] { return form2_->switches().Get(15); };
+    archive.saveReplays = [this] { return form2_->switches().Get(input::Switch::SaveReplays); };
+    archive.skipShortGames = [this] { return form2_->switches().Get(input::Switch::SkipShortReplays); };
     archive.postNotice = postNotice;
     archive.now = [] {
       const std::time_t now = std::time(nullptr);

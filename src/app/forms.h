@@ -27,7 +27,7 @@ class Application;
 inline constexpr std::string_view kProgramTitle = "Velkhorn";
 
 // The main window: tab captions on the left, one page area, its own title strip.
-class Form2 final : private input::FeatureSwitches, private input::MainWindowLink {
+class Form2 final : private input::MainWindowLink {
  public:
   static constexpr int kWidth = 680;
   static constexpr int kHeight = 550;
@@ -107,10 +107,7 @@ class Form2 final : private input::FeatureSwitches, private input::MainWindowLin
   void FocusDefaults(int settingIndex);
 
   // What the key engine reads and changes of this window.
-  bool IsOn(int n) const override;
-  void Toggle(int n) override;
-  const ui::ListBox& KeySchemeList() const override { return *SettingList[2]; }
-  const ui::ListBox& ChatSchemeList() const override { return *SettingList[4]; }
+  void ToggleSwitch(input::Switch s) override;
   std::string AltZText() const override { return AltG_Text->text(); }
   void ShowGameRunning(bool running) override;
   void ResetWindowModeMarks() override;
@@ -125,6 +122,9 @@ class Form2 final : private input::FeatureSwitches, private input::MainWindowLin
   std::unique_ptr<settings::FeatureSwitchPanel> switches_;
   std::unique_ptr<settings::MessageStrip> strip_;
   input::GameSession session_;
+  // The active schemes as the hooks read them, kept by the two editors from SettingList(2) and (4).
+  input::ActiveKeyScheme activeKeys_;
+  input::ActiveChatScheme activeChat_;
   std::unique_ptr<input::KeyEngine> engine_;
   platform::TimerId stripTimer_ = 0;
   std::unique_ptr<settings::KeyEditor> keyEditor_;

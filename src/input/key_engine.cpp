@@ -21,6 +21,7 @@ constexpr int kVkX = 88, kVkZ = 90;
 constexpr int kVkLControl = 162, kVkRControl = 163, kVkLMenu = 164, kVkRMenu = 165;
 
 constexpr int kWaits[] = {20, 40, 100, 200, 500, 1000, 2000, 5000};  // "20ms" ... "5s"
+constexpr std::size_t kClassRoom = 1024;
 
 bool IsDigitKey(std::uint32_t vk) { return vk >= '0' && vk <= '9'; }
 // Letters that, with Alt, belong to the game: all but X and Z.
@@ -28,21 +29,6 @@ bool IsGameAltLetter(std::uint32_t vk) { return (vk >= 'A' && vk <= 'W') || vk =
 bool IsPseudoAction(std::uint32_t vk) {
   return (vk >= static_cast<std::uint32_t>(kSkill1) && vk <= static_cast<std::uint32_t>(kWait5s)) ||
          (vk >= static_cast<std::uint32_t>(kDropAll) && vk <= static_cast<std::uint32_t>(kMapPointLast));
-}
-
-// The text after its first `count` characters; empty when it has fewer. No copy.
-std::string_view DropCharacters(std::string_view text, int count) {
-  std::size_t pos = 0;
-  for (int i = 0; i < count; ++i) {
-    if (pos >= text.size()) return {};
-    const unsigned char lead = static_cast<unsigned char>(text[pos]);
-    std::size_t len = 1;
-    if ((lead & 0xE0) == 0xC0) len = 2;
-    else if ((lead & 0xF0) == 0xE0) len = 3;
-    else if ((lead & 0xF8) == 0xF0) len = 4;
-    pos += len;
-  }
-  return pos >= text.size() ? std::string_view() : text.substr(pos);
 }
 
 constexpr std::string_view kFivespaces = "     ";
@@ -56,10 +42,17 @@ void RemoveInstalledHook(platform::Input& input, platform::HookId& hook) {
 
 }  // namespace
 
-const std::string& NoWindowClassPlaceholder() {
-  static const std::string placeholder =
-      "<Velkhorn: the foreground window and the window under the cursor differ>" + std::string(200, '.');
-  return placeholder;
+std::string_view NoWindowClassPlaceholder() {
+  // Built once at compile time: the first mouse event must not allocate it.
+  static constexpr auto kPlaceholder = [] {
+    constexpr std::string_view kLead = "<Velkhorn: the foreground window and the window under the cursor differ>";
+    std::array<char, kLead.size() + 200> text{};
+    std::size_t i = 0;
+    for (char c : kLead) text[i++] = c;
+    while (i < text.size()) text[i++] = '.';
+    return text;
+  }();
+  return std::string_view(kPlaceholder.data(), kPlaceholder.size());
 }
 
 std::string PrepareChatText(std::string_view text) {
@@ -77,14 +70,17 @@ std::string PrepareChatText(std::string_view text) {
   return prepared;
 }
 
-KeyEngine::KeyEngine(EngineDevices devices, GameSession& session, FeatureSwitches& switches,
-                     MainWindowLink& mainWindow)
-    : os_(devices), session_(session), switches_(switches), main_(mainWindow), fileProbe_(&FileExistsNoCase) {
+KeyEngine::KeyEngine(EngineDevices devices, GameSession& session, EngineModel model, MainWindowLink& mainWindow)
+    : os_(devices), session_(session), model_(model), main_(mainWindow), fileProbe_(&FileExistsNoCase) {
   // Room for any entry or chat line, so queueing from a hook does not allocate.
   for (Pending& slot : queue_) {
     slot.owner = this;
     slot.text.reserve(512);
+    slot.operations.reserve(kSlotOperations);
   }
+  // Room for any class name (256 UTF-16 units) and the placeholder, so the game watch does not allocate.
+  cursorClass_.reserve(kClassRoom);
+  session_.War3SoftRun.reserve(kClassRoom);
 }
 
 KeyEngine::~KeyEngine() {
@@ -109,20 +105,10 @@ void KeyEngine::UnLoadMouseHook() { RemoveInstalledHook(os_.input, mouseHook_); 
 bool KeyEngine::GameActive() const noexcept { return session_.War3SoftRun == shell::kGameWindowClass; }
 
 bool KeyEngine::RemappingActive() const noexcept {
-  return session_.ChatState != 0 && session_.GameOn != 0 && switches_.IsOn(1);
+  return session_.ChatState != 0 && session_.GameOn != 0 && On(Switch::Remapping);
 }
 
 bool KeyEngine::AltHeld() noexcept { return os_.input.AsyncKeyState(kVkMenu) != 0; }
-
-int KeyEngine::FindTrigger(std::string_view paddedName) const noexcept {
-  const ui::ListBox& list = main_.KeySchemeList();
-  const int count = list.count();
-  for (int row = 1; row < count; ++row) {
-    // The padded name is exactly five characters, so a byte prefix is a match of the first five.
-    if (std::string_view(list.item(row)).starts_with(paddedName)) return row;
-  }
-  return -1;
-}
 
 HookResult KeyEngine::OnKeyboardEvent(const platform::KeyEvent& event) noexcept {
   if (event.IsOwn()) return HookResult::Pass;
@@ -148,33 +134,29 @@ HookResult KeyEngine::KeyPress(const platform::KeyEvent& event, bool altHeld) no
     const std::int16_t alt = os_.input.AsyncKeyState(kVkMenu);
     if ((ctrl & ~alt) != 0) return HookResult::Swallow;  // Ctrl+Esc never reaches the system
   }
-  if (altHeld && IsDigitKey(vk) && switches_.IsOn(2)) {
-    const ui::ListBox& chat = main_.ChatSchemeList();
-    if (chat.count() == 10) {
-      const int row = vk == '0' ? 9 : static_cast<int>(vk - '1');
-      Queue(Action::SendChatLine, 0, DropCharacters(chat.item(row), 6));
-      return HookResult::Swallow;
-    }
+  if (altHeld && IsDigitKey(vk) && On(Switch::ChatLines) && model_.chat.ready()) {
+    Queue(Action::SendChatLine, 0, model_.chat.LineForDigit(vk));
+    return HookResult::Swallow;
   }
   if (altHeld && IsGameAltLetter(vk)) return HookResult::Pass;
 
   switch (vk) {
     case kVkPause:
-      Queue(Action::ToggleSwitch, 8);
+      QueueToggle(Switch::GameStartNotice);
       return HookResult::Swallow;
     case kVkEnd:
-      Queue(Action::ToggleSwitch, 4);
+      QueueToggle(Switch::EnemyHealthBars);
       return HookResult::Swallow;
     case kVkHome:
-      Queue(Action::ToggleSwitch, 3);
+      QueueToggle(Switch::OwnHealthBars);
       return HookResult::Swallow;
     case kVkLWin:
     case kVkRWin:
-      return switches_.IsOn(5) ? HookResult::Swallow : HookResult::Pass;
+      return On(Switch::BlockWindowsKeys) ? HookResult::Swallow : HookResult::Pass;
     case kVkF5:
     case kVkF6:
       if (!altHeld) return HookResult::Pass;
-      Queue(Action::ToggleSwitch, vk == kVkF5 ? 1 : 2);
+      QueueToggle(vk == kVkF5 ? Switch::Remapping : Switch::ChatLines);
       return HookResult::Swallow;
     case kVkLControl:
     case kVkRControl:
@@ -186,20 +168,19 @@ HookResult KeyEngine::KeyPress(const platform::KeyEvent& event, bool altHeld) no
   }
 
   if (altHeld && vk == kVkX) {
-    Queue(Action::ToggleSwitch, 7);
+    QueueToggle(Switch::CursorLock);
     return HookResult::Swallow;
   }
-  if (altHeld && vk == kVkZ && switches_.IsOn(6)) {
+  if (altHeld && vk == kVkZ && On(Switch::AltZAlert)) {
     Queue(Action::AltZAlert);
     return HookResult::Swallow;
   }
   if (!RemappingActive()) return HookResult::Pass;
-  const std::string_view padded = PaddedKeyName(static_cast<int>(vk));
-  if (padded == kFivespaces) return HookResult::Pass;
-  const int row = FindTrigger(padded);
-  if (row < 0) return HookResult::Pass;
+  if (PaddedKeyName(static_cast<int>(vk)) == kFivespaces) return HookResult::Pass;
+  const ActiveShortcut* shortcut = model_.keys.Find(static_cast<int>(vk));
+  if (shortcut == nullptr) return HookResult::Pass;
   if (IsPseudoAction(vk)) return HookResult::Pass;
-  Queue(Action::PlayShortcut, 0, main_.KeySchemeList().item(row));
+  Queue(Action::PlayShortcut, 0, {}, shortcut->operations);
   return HookResult::Swallow;
 }
 
@@ -213,7 +194,7 @@ HookResult KeyEngine::KeyRelease(const platform::KeyEvent& event, bool altHeld) 
       return HookResult::Swallow;
     case kVkLWin:
     case kVkRWin:
-      return switches_.IsOn(5) ? HookResult::Swallow : HookResult::Pass;
+      return On(Switch::BlockWindowsKeys) ? HookResult::Swallow : HookResult::Pass;
     case kVkF5:
     case kVkF6:
     case kVkLControl:
@@ -224,9 +205,9 @@ HookResult KeyEngine::KeyRelease(const platform::KeyEvent& event, bool altHeld) 
     default:
       break;
   }
-  if (altHeld && (vk == kVkX || (vk == kVkZ && switches_.IsOn(6)))) return HookResult::Swallow;
+  if (altHeld && (vk == kVkX || (vk == kVkZ && On(Switch::AltZAlert)))) return HookResult::Swallow;
   if (!RemappingActive()) return HookResult::Pass;
-  return FindTrigger(PaddedKeyName(static_cast<int>(vk))) >= 0 ? HookResult::Swallow : HookResult::Pass;
+  return model_.keys.Find(static_cast<int>(vk)) != nullptr ? HookResult::Swallow : HookResult::Pass;
 }
 
 HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
@@ -248,9 +229,9 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
     }
 
     // Whether the game is the active window; the keyboard hook follows it.
-    std::string active = CursorWindowClass();
-    if (active != session_.War3SoftRun) {
-      session_.War3SoftRun = std::move(active);
+    ReadCursorWindowClass(cursorClass_);
+    if (cursorClass_ != session_.War3SoftRun) {
+      session_.War3SoftRun.assign(cursorClass_);
       if (GameActive()) {
         Queue(Action::HealthBars);
         LoadKeyHook();
@@ -264,7 +245,7 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
     }
 
     platform::Rect area;
-    if (switches_.IsOn(7) && GameClientArea(area)) {
+    if (On(Switch::CursorLock) && GameClientArea(area)) {
       os_.desktop.ClipCursor(area);
     } else {
       os_.desktop.ClipCursor(std::nullopt);
@@ -277,9 +258,9 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
       session_.ChatState = 1;
     }
     if (!click || session_.MouseClickState <= 0) return HookResult::Pass;
-    const int row = FindTrigger(PaddedKeyName(left ? kMouseLeft : kMouseRight));
-    if (row < 0) return HookResult::Pass;
-    Queue(Action::PlayShortcut, 0, main_.KeySchemeList().item(row));
+    const ActiveShortcut* shortcut = model_.keys.Find(left ? kMouseLeft : kMouseRight);
+    if (shortcut == nullptr) return HookResult::Pass;
+    Queue(Action::PlayShortcut, 0, {}, shortcut->operations);
     return HookResult::Swallow;
   } catch (...) {
     platform::ReportCurrentExceptionFromHook("mouse hook");
@@ -288,20 +269,32 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
 }
 
 std::string KeyEngine::CursorWindowClass() {
+  std::string name;
+  ReadCursorWindowClass(name);
+  return name;
+}
+
+void KeyEngine::ReadCursorWindowClass(std::string& out) {
   const platform::Point cursor = os_.desktop.CursorPos();
   const std::string foreground = os_.desktop.ClassName(os_.desktop.ForegroundWindow());
-  std::string under = os_.desktop.ClassName(os_.desktop.WindowAt(cursor));
-  if (!foreground.empty() && !under.empty() && ui::Utf8Length(foreground) == ui::Utf8Length(under)) return under;
-  return NoWindowClassPlaceholder();
+  const std::string under = os_.desktop.ClassName(os_.desktop.WindowAt(cursor));
+  if (!foreground.empty() && !under.empty() && ui::Utf8Length(foreground) == ui::Utf8Length(under)) {
+    out.assign(under);
+  } else {
+    out.assign(NoWindowClassPlaceholder());
+  }
 }
 
 // ---------------------------------------------------------------- the queue
 
-bool KeyEngine::Queue(Action action, std::uint32_t number, std::string_view text) noexcept {
+bool KeyEngine::Queue(Action action, std::uint32_t number, std::string_view text,
+                      std::span<const KeyCode> operations) noexcept {
   for (Pending& slot : queue_) {
     if (slot.action != Action::None) continue;
     try {
-      slot.text.assign(text);  // within the reserved room: no allocation
+      // Within the reserved room: no allocation.
+      slot.text.assign(text);
+      slot.operations.assign(operations.begin(), operations.end());
     } catch (...) {
       platform::ReportCurrentExceptionFromHook("hook action queue");
       return false;
@@ -323,6 +316,7 @@ void KeyEngine::RunQueued(void* context) noexcept {
     platform::ReportCurrentException("queued hook action");
   }
   slot.text.clear();
+  slot.operations.clear();
   slot.action = Action::None;
 }
 
@@ -335,7 +329,7 @@ int KeyEngine::PendingActions() const {
 void KeyEngine::Run(Pending& pending) {
   switch (pending.action) {
     case Action::PlayShortcut:
-      PlayShortcut(pending.text);
+      PlayOperations(pending.operations);
       break;
     case Action::SendChatLine:
       SendChatLine(pending.text);
@@ -346,19 +340,19 @@ void KeyEngine::Run(Pending& pending) {
       SendChatLine(main_.AltZText());
       break;
     case Action::ToggleSwitch: {
-      const int n = static_cast<int>(pending.number);
-      switches_.Toggle(n);
-      if (n == 3) ToggleHealthBar(3, shell::kVkOwnHealthBars);
-      if (n == 4) ToggleHealthBar(4, shell::kVkEnemyHealthBars);
+      const auto s = static_cast<Switch>(pending.number);
+      main_.ToggleSwitch(s);
+      if (s == Switch::OwnHealthBars) ToggleHealthBar(s, shell::kVkOwnHealthBars);
+      if (s == Switch::EnemyHealthBars) ToggleHealthBar(s, shell::kVkEnemyHealthBars);
       break;
     }
     case Action::HealthBars:
-      if (switches_.IsOn(4)) {
+      if (On(Switch::EnemyHealthBars)) {
         SendKeyDown(kVkControl);
         SendKeyDown(shell::kVkEnemyHealthBars);
         SendKeyUp(kVkControl);
       }
-      if (switches_.IsOn(3)) {
+      if (On(Switch::OwnHealthBars)) {
         SendKeyDown(kVkControl);
         SendKeyDown(shell::kVkOwnHealthBars);
         SendKeyUp(kVkControl);
@@ -375,8 +369,8 @@ void KeyEngine::Run(Pending& pending) {
   }
 }
 
-void KeyEngine::ToggleHealthBar(int switchNumber, int bracketKey) {
-  if (switches_.IsOn(switchNumber)) {
+void KeyEngine::ToggleHealthBar(Switch healthBars, int bracketKey) {
+  if (On(healthBars)) {
     // The bracket key stays down: the game keeps the health bars shown while it is held.
     SendKeyDown(kVkControl);
     SendKeyDown(bracketKey);
@@ -472,10 +466,12 @@ void KeyEngine::DropAllItems() {
   session_.MouseMoveState = 1;
 }
 
-void KeyEngine::PlayShortcut(std::string_view shownEntry) {
-  // An own copy: the list the entry came from may change while the shortcut waits.
-  const std::string entry(shownEntry);
-  ForEachShownOperation(entry, [this](int code) {
+void KeyEngine::PlayShortcut(std::string_view shownEntry) { PlayOperations(ShownOperations(shownEntry)); }
+
+void KeyEngine::PlayOperations(std::span<const KeyCode> queued) {
+  // An own copy: the slot or scheme the codes came from may be reused or rebuilt while the shortcut waits.
+  const std::vector<KeyCode> operations(queued.begin(), queued.end());
+  for (const int code : operations) {
     if (code == kMouseLeft) {
       SendClick(1);
     } else if (code == kMouseRight) {
@@ -504,7 +500,7 @@ void KeyEngine::PlayShortcut(std::string_view shownEntry) {
     } else {
       SendKeyPress(code);
     }
-  });
+  }
 }
 
 void KeyEngine::CloseGameInput() {

@@ -15,7 +15,7 @@
 //
 // Wiring (main window):
 //   GameSession session;                       // owned by the window that owns the flags
-//   KeyEngine engine(platform, session, switches, mainWindowLink);
+//   KeyEngine engine(platform, session, {activeKeys, activeChat, switchSet}, mainWindowLink);
 //   engine.LoadMouseHook();                    // when the main window loads
 //   ...                                        // the mouse hook installs and removes the keyboard hook
 //   engine.UnLoadKeyHook(); engine.UnLoadMouseHook();  // when the main window closes
@@ -24,9 +24,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "input/active_scheme.h"
 #include "input/game_grid.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -34,10 +37,6 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
-
-namespace velkhorn::ui {
-class ListBox;
-}
 
 namespace velkhorn::input {
 
@@ -53,27 +52,12 @@ struct GameSession {
   std::string War3SoftRun;          // CursorWindowClass at its last change; "Warcraft III": game active
 };
 
-// The on/off boxes DefaultCheck(1) ... DefaultCheck(15), numbered as the boxes are.
-//   1 remapping (Alt+F5)   2 chat lines (Alt+F6)   3 own health bars (Home)   4 enemy health bars (End)
-//   5 Windows keys blocked  6 Alt+Z alert          7 cursor lock (Alt+X)       8 notice at game start (Pause)
-class FeatureSwitches {
- public:
-  virtual bool IsOn(int n) const = 0;
-  // Flips switch n exactly as a user's click on its check box does (the flag string is saved, and
-  // switch 6 enables or disables the Alt+Z text box). Called from the event loop, never from a hook.
-  virtual void Toggle(int n) = 0;
-
- protected:
-  ~FeatureSwitches() = default;
-};
-
 // What the engine reads and changes of the main window and the tray window.
 class MainWindowLink {
  public:
-  // SettingList(2): the active key scheme; row 0 is the header "新建快捷键", rows 1 ... are shown entries.
-  virtual const ui::ListBox& KeySchemeList() const = 0;
-  // SettingList(4): the active chat scheme; 10 rows "Alt＋1=..." ... "Alt＋0=..." when one is loaded.
-  virtual const ui::ListBox& ChatSchemeList() const = 0;
+  // Flips a switch exactly as a user's click on its check box does (the flag string is saved, and the
+  // Alt+Z switch enables or disables the Alt+Z text box). Called from the event loop, never from a hook.
+  virtual void ToggleSwitch(Switch s) = 0;
   // The Alt+Z chat line (the text box AltG_Text). Read when the alert is sent.
   virtual std::string AltZText() const = 0;
   // The settings page's state labels: running shows Labels(0) "当前：运行中.." and hides Label(0)
@@ -90,6 +74,15 @@ class MainWindowLink {
 
  protected:
   ~MainWindowLink() = default;
+};
+
+// What the hooks read, owned by the program: the active key scheme (kept by the key editor from
+// SettingList(2)), the active chat scheme (kept by the chat editor from SettingList(4)) and the switches
+// (kept by the settings page from its check boxes).
+struct EngineModel {
+  const ActiveKeyScheme& keys;
+  const ActiveChatScheme& chat;
+  const SwitchSet& switches;
 };
 
 // The platform interfaces the engine uses.
@@ -109,7 +102,7 @@ struct EngineDevices {
 
 // The text CursorWindowClass gives when the foreground window and the window under the cursor differ:
 // longer than any window class name can be (256 characters), so it never equals one.
-const std::string& NoWindowClassPlaceholder();
+std::string_view NoWindowClassPlaceholder();
 
 // The chat line as it is pasted: every ASCII space becomes an ideographic space "　" and one more is
 // appended. Its UTF-8 bytes are what the clipboard's plain text holds.
@@ -117,7 +110,7 @@ std::string PrepareChatText(std::string_view text);
 
 class KeyEngine final : public platform::KeyboardHookSink, public platform::MouseHookSink {
  public:
-  KeyEngine(EngineDevices devices, GameSession& session, FeatureSwitches& switches, MainWindowLink& mainWindow);
+  KeyEngine(EngineDevices devices, GameSession& session, EngineModel model, MainWindowLink& mainWindow);
   ~KeyEngine();
   KeyEngine(const KeyEngine&) = delete;
   KeyEngine& operator=(const KeyEngine&) = delete;
@@ -136,6 +129,8 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
 
   // Plays the operations of a shown entry ("Q    ＝Ski_1＋20ms ＋MousL"); waits pump the event loop.
   void PlayShortcut(std::string_view shownEntry);
+  // Plays operation codes in order; waits pump the event loop.
+  void PlayOperations(std::span<const KeyCode> operations);
   // Types a chat line into the game: closes any open input (Esc under Ctrl and Alt), puts the line's
   // UTF-8 bytes on the clipboard, then Enter, Ctrl+V, Enter; afterwards ChatState is 1.
   void SendChatLine(std::string_view text);
@@ -167,10 +162,10 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
  private:
   enum class Action : std::uint8_t {
     None,
-    PlayShortcut,     // text: the shown entry
+    PlayShortcut,     // operations: the entry's
     SendChatLine,     // text: the line without its prefix
     AltZAlert,        // click, then the Alt+Z line
-    ToggleSwitch,     // number: the switch
+    ToggleSwitch,     // number: the Switch
     HealthBars,       // press the held health-bar keys again for the game
     CloseChat,        // Esc under Ctrl and Alt
     LearnDirectory,   // number: the game's process id
@@ -180,21 +175,26 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
     Action action = Action::None;
     std::uint32_t number = 0;
     std::string text;
+    std::vector<KeyCode> operations;
   };
   static constexpr int kQueueSlots = 32;
+  static constexpr std::size_t kSlotOperations = 64;  // entries hold at most eight
 
-  bool Queue(Action action, std::uint32_t number = 0, std::string_view text = {}) noexcept;
+  bool Queue(Action action, std::uint32_t number = 0, std::string_view text = {},
+             std::span<const KeyCode> operations = {}) noexcept;
+  bool QueueToggle(Switch s) noexcept { return Queue(Action::ToggleSwitch, static_cast<std::uint32_t>(s)); }
   static void RunQueued(void* slot) noexcept;
   void Run(Pending& pending);
 
   platform::HookResult KeyPress(const platform::KeyEvent& event, bool altHeld) noexcept;
   platform::HookResult KeyRelease(const platform::KeyEvent& event, bool altHeld) noexcept;
-  // First row (from 1) of the key scheme list whose first five characters are the padded name; -1: none.
-  int FindTrigger(std::string_view paddedName) const noexcept;
   bool RemappingActive() const noexcept;
   bool GameActive() const noexcept;
   bool AltHeld() noexcept;
-  void ToggleHealthBar(int switchNumber, int bracketKey);
+  bool On(Switch s) const noexcept { return model_.switches[s]; }
+  // Writes CursorWindowClass into `out` within its room.
+  void ReadCursorWindowClass(std::string& out);
+  void ToggleHealthBar(Switch healthBars, int bracketKey);
   void CloseGameInput();
   void PositionedClick(GamePoint point);
   void DropAllItems();
@@ -203,11 +203,12 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
 
   EngineDevices os_;
   GameSession& session_;
-  FeatureSwitches& switches_;
+  EngineModel model_;
   MainWindowLink& main_;
   platform::HookId keyHook_ = 0;
   platform::HookId mouseHook_ = 0;
   std::array<Pending, kQueueSlots> queue_;
+  std::string cursorClass_;  // CursorWindowClass of the current mouse event; its room is kept
   std::function<bool(std::string_view, std::string_view)> fileProbe_;
 };
 

@@ -29,7 +29,8 @@ const SchemeEditor::Page kChatPage{
 
 }  // namespace
 
-ChatEditor::ChatEditor(ui::Window& window, ui::Frame& page, Links links) : SchemeEditor(kChatPage, links) {
+ChatEditor::ChatEditor(ui::Window& window, ui::Frame& page, Links links)
+    : SchemeEditor(kChatPage, links), activeScheme_(links.activeScheme) {
   SetFocusRecord(links.keyTextIndex);
   BuildControls(window, page);
   ResetNameBox();
@@ -94,6 +95,13 @@ void ChatEditor::CloseLine() {
 void ChatEditor::LoadRows() {
   for (auto& line : LoadChatScheme(CurrentIniFile)) SettingList[4]->AddItem(std::move(line));
   CloseLine();
+}
+
+void ChatEditor::PublishRows() {
+  if (activeScheme_ == nullptr) return;
+  std::vector<std::string> texts;
+  for (const std::string& row : Rows()) texts.push_back(ChatRowText(row));
+  activeScheme_->Update(texts);
 }
 
 void ChatEditor::RefreshRowEditor(bool hasRows) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/active_scheme.h"
 #include "settings/scheme_editor.h"
 #include "ui/controls.h"
 
@@ -18,6 +19,8 @@ class ChatEditor final : public SchemeEditor {
   struct Links : SchemeEditor::Links {
     // Where the chat boxes record that they took the focus (shared with the key page's capture boxes).
     int* keyTextIndex = nullptr;
+    // The active chat scheme the hooks read; rebuilt from SettingList(4) whenever it changes.
+    input::ActiveChatScheme* activeScheme = nullptr;
   };
 
   ChatEditor(ui::Window& window, ui::Frame& page, Links links);
@@ -43,9 +46,12 @@ class ChatEditor final : public SchemeEditor {
   bool WriteRows(bool saveAs) override;
   void RefreshRowEditor(bool hasRows) override;
   void ApplyRowTextRule() override;
+  void PublishRows() override;
 
   void CloseLine();
   std::vector<std::string> Rows() const { return SettingList[4]->texts(); }
+
+  input::ActiveChatScheme* activeScheme_;
 };
 
 }  // namespace velkhorn::settings

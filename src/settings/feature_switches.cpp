@@ -50,7 +50,9 @@ void FeatureSwitches::ApplyFlagString(std::string_view flags) {
 
 FeatureSwitchPanel::FeatureSwitchPanel(SettingsStore& store, std::array<ui::CheckBox*, 16> boxes,
                                        ui::TextBox& altZText)
-    : store_(store), boxes_(boxes), altZ_(altZText) {}
+    : store_(store), boxes_(boxes), altZ_(altZText) {
+  Publish();
+}
 
 void FeatureSwitchPanel::Attach(std::function<void()> onMapFilter, std::function<void()> onSaveFailed) {
   onMapFilter_ = std::move(onMapFilter);
@@ -102,6 +104,7 @@ bool FeatureSwitchPanel::SaveAltZ() {
 }
 
 bool FeatureSwitchPanel::ClickAction(int index) {
+  Publish();
   if (index == kAltZSwitch) ApplyAltZRule();
   if (index >= 9 && index <= 13 && onMapFilter_) onMapFilter_();
   const bool ok = store_.SaveFlagString(Current().FlagString());
@@ -118,6 +121,7 @@ void FeatureSwitchPanel::LoadStartup() {
   for (const int i : kStoredSwitches) {
     if (ui::CheckBox* box = boxes_[static_cast<std::size_t>(i)]) box->SetChecked(wanted.on[static_cast<std::size_t>(i)]);
   }
+  Publish();
   if (box6Changed) ApplyAltZRule();
   // A load leaves the stored string in its canonical form; failures while loading are ignored.
   if (const std::string canonical = Current().FlagString(); canonical != stored) store_.SaveFlagString(canonical);

@@ -11,23 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "input/active_scheme.h"
 #include "settings/settings_store.h"
 #include "ui/controls.h"
 
 namespace velkhorn::settings {
 
 inline constexpr std::array<int, 10> kStoredSwitches = {1, 2, 3, 4, 5, 6, 7, 8, 14, 15};
-inline constexpr int kSwitchCount = 15;
-inline constexpr int kAltZSwitch = 6;
+inline constexpr int kSwitchCount = input::kSwitchCount;
+inline constexpr int kAltZSwitch = static_cast<int>(input::Switch::AltZAlert);
 inline constexpr int kAltZMaxLength = 60;
 
 // Switch captions, indexed 1 ... 15 (index 0 is empty).
 extern const std::array<std::string_view, 16> kSwitchCaptions;
 
-// The switch states as plain values, indexed 1 ... 15.
-struct FeatureSwitches {
-  std::array<bool, 16> on{};  // on[0] unused
-
+// The switch states as plain values, indexed 1 ... 15, with their stored form.
+struct FeatureSwitches : input::SwitchSet {
   // All checked, as the window is designed.
   static FeatureSwitches AllOn();
   // The canonical flag string of the ten stored switches.
@@ -56,10 +55,14 @@ class FeatureSwitchPanel {
   void LoadStartup();
 
   bool Get(int index) const;
+  bool Get(input::Switch s) const { return Get(static_cast<int>(s)); }
   // Sets a switch as a program or hotkey does; a change runs the click action (and saves).
   void Set(int index, bool on);
   void Toggle(int index) { Set(index, !Get(index)); }
   FeatureSwitches Current() const;
+  // The switches as the hooks read them: follows the boxes through every change made here (a click, a
+  // hotkey, the start-up load).
+  const input::SwitchSet& live() const { return live_; }
 
   // The click action of box `index` (after its state changed): the box-6 rule, the map filter, and
   // the flag string rebuilt and written. Returns whether the write succeeded.
@@ -67,6 +70,7 @@ class FeatureSwitchPanel {
 
  private:
   void ApplyAltZRule();
+  void Publish() { live_ = Current(); }
   bool SaveAltZ();
 
   SettingsStore& store_;
@@ -75,6 +79,7 @@ class FeatureSwitchPanel {
   std::function<void()> onMapFilter_;
   std::function<void()> onSaveFailed_;
   bool loading_ = false;
+  input::SwitchSet live_;
 };
 
 }  // namespace velkhorn::settings

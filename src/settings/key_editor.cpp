@@ -1,6 +1,7 @@
 #include "settings/key_editor.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,9 @@ const SchemeEditor::Page kKeyPage{
 }  // namespace
 
 KeyEditor::KeyEditor(ui::Window& window, ui::Frame& page, Links links)
-    : SchemeEditor(kKeyPage, links), showCaptureMenu_(std::move(links.showCaptureMenu)) {
+    : SchemeEditor(kKeyPage, links),
+      showCaptureMenu_(std::move(links.showCaptureMenu)),
+      activeScheme_(links.activeScheme) {
   BuildControls(window, page);
   input::KeyCapture::Boxes boxes{};
   for (int i = input::kTriggerBox; i <= input::kLastCaptureBox; ++i) boxes[static_cast<std::size_t>(i)] = SettingText[static_cast<std::size_t>(i)];
@@ -132,6 +135,13 @@ void KeyEditor::LoadRows() {
 
 void KeyEditor::KeptLoaded(const std::string& name) {
   if (name == kUserTempName) SettingList_DblClick(1);
+}
+
+void KeyEditor::PublishRows() {
+  if (activeScheme_ == nullptr) return;
+  const std::vector<std::string> rows = SettingList[2]->texts();
+  // Row 0 is the header "新建快捷键"; the entries follow it.
+  activeScheme_->Update(std::span(rows).subspan(rows.empty() ? 0 : 1));
 }
 
 void KeyEditor::RefreshRowEditor(bool hasRows) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "input/active_scheme.h"
 #include "input/key_capture.h"
 #include "settings/scheme_editor.h"
 #include "ui/controls.h"
@@ -18,6 +19,8 @@ class KeyEditor final : public SchemeEditor {
   struct Links : SchemeEditor::Links {
     // A right click in capture box 2 (trigger) or 3 ... 9 (operations): pop that box's menu up.
     std::function<void(int box)> showCaptureMenu;
+    // The active key scheme the hooks read; rebuilt from SettingList(2) whenever it changes.
+    input::ActiveKeyScheme* activeScheme = nullptr;
   };
 
   // Creates the page's controls in `window`, inside `page`, at page coordinates.
@@ -49,12 +52,14 @@ class KeyEditor final : public SchemeEditor {
   void ApplyRowTextRule() override;
   // UserTemp is written by the custom page behind the editor's back: show what it wrote.
   void KeptLoaded(const std::string& name) override;
+  void PublishRows() override;
 
   void EmptyKeyBoxes(bool enable);
   int EntryCount() const;
   bool RowInUse(int row) const;
 
   std::function<void(int box)> showCaptureMenu_;
+  input::ActiveKeyScheme* activeScheme_;
   std::unique_ptr<input::KeyCapture> capture_;
 };
 

@@ -196,6 +196,7 @@ void SchemeEditor::OpenPage() {
     loadedRow_ = 0;
     editedRow_ = 0;
   }
+  PublishRows();
   RefreshButtons();
   ApplyTextRule();
 }
@@ -223,6 +224,7 @@ void SchemeEditor::SettingList_DblClick(int index) {
     nameBox_->SetText(name);
     Command(1).SetText(std::string(kRename));
   }
+  PublishRows();
   RefreshButtons();
   ApplyTextRule();
 }
@@ -247,6 +249,7 @@ void SchemeEditor::SettingList_KeyDown(int index, int key, int shift) {
   if (key != kDeleteKey || shift != 0) return;
   if (index == page_.schemeList) DeleteScheme();
   else if (index == page_.schemeList + 1) RemoveRow();
+  PublishRows();
   RefreshButtons();
   ApplyTextRule();
 }
@@ -277,6 +280,7 @@ void SchemeEditor::SettingCommand_Click(int index) {
     case 9: SaveAs(); break;
     default: return;
   }
+  PublishRows();
   RefreshButtons();
   ApplyTextRule();
 }

@@ -123,6 +123,8 @@ class SchemeEditor {
   virtual void ApplyRowTextRule() = 0;
   // The loaded scheme is still listed after the page was opened again.
   virtual void KeptLoaded(const std::string& name) { (void)name; }
+  // The row list may have changed: hand its rows to what reads them while the game runs.
+  virtual void PublishRows() = 0;
 
   int loadedRow_ = 0;  // row of the loaded scheme in the scheme list; 0: none
   int editedRow_ = 0;  // row of the row list being edited

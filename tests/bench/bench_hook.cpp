@@ -30,14 +30,15 @@ struct Setup {
   GameSession session;
   AllOn switches;
   Lists lists;
-  KeyEngine engine{EngineDevices(sim.input, sim.desktop, sim.clipboard, sim.processes, loop), session, switches, lists};
+  KeyEngine engine{EngineDevices(sim.input, sim.desktop, sim.clipboard, sim.processes, loop), session, {lists.keys, lists.chat, switches}, lists};
 
   Setup() {
     session.GameOn = 1;
     session.War3SoftRun = "Warcraft III";
-    lists.keys.AddItem("新建快捷键");
-    for (char t = 'A'; t <= 'S'; ++t) lists.keys.AddItem(std::string(1, t) + "    ＝Ski_1＋20ms ＋MousL＋Num_1＋Num_2");
-    lists.keys.AddItem("T    ＝禁止");
+    std::vector<std::string> entries;
+    for (char t = 'A'; t <= 'S'; ++t) entries.push_back(std::string(1, t) + "    ＝Ski_1＋20ms ＋MousL＋Num_1＋Num_2");
+    entries.push_back("T    ＝禁止");
+    lists.keys.Update(entries);
   }
 };
 
@@ -63,7 +64,7 @@ void BM_Baseline_PassingHook(benchmark::State& state) {
   Decide(state, sink, e);
 }
 
-// A key without an entry: the whole scheme is searched and the key passes.
+// A key without an entry: looked up in the active scheme, and the key passes.
 void BM_Press_NoEntry(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;
@@ -71,7 +72,7 @@ void BM_Press_NoEntry(benchmark::State& state) {
   Decide(state, sink, e);
 }
 
-// The release of the last entry's trigger: the whole scheme is searched and the key is swallowed.
+// The release of the last entry's trigger: found in the active scheme, and the key is swallowed.
 void BM_Release_LastEntry(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;
@@ -79,8 +80,8 @@ void BM_Release_LastEntry(benchmark::State& state) {
   Decide(state, sink, e);
 }
 
-// The press of the last entry's trigger: searched, swallowed and its play queued. The queue is emptied
-// every 16 events with the clock stopped.
+// The press of the last entry's trigger: found, swallowed and its operations queued. The queue is
+// emptied every 16 events with the clock stopped.
 void BM_Press_LastEntryQueued(benchmark::State& state) {
   Setup s;
   platform::KeyboardHookSink* sink = &s.engine;

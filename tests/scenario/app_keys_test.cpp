@@ -115,6 +115,52 @@ TEST_F(ProgramWithGame, WithoutARunningGameKeysPassUnchanged) {
   EXPECT_FALSE(Delivered(kVkQ));
 }
 
+// The hooks read what the editors and the settings page hand over: each edit of a list and each click on
+// a switch counts at the next key, before anything is saved.
+TEST_F(ProgramWithGame, EditsAndSwitchClicksCountAtTheNextKey) {
+  StartGame();
+  StartProgram({"--scheme", "scheme", "--chat", "chat"});
+  Form2& main = app->form2();
+  const auto remapped = [&](std::uint32_t vk) {
+    sim.delivered.clear();
+    sim.UserKeyTap(static_cast<int>(vk));
+    sim.loop.PumpPending();
+    return !Delivered(vk);
+  };
+  ASSERT_TRUE(remapped(kVkQ));
+  ASSERT_TRUE(remapped(kVkW));
+
+  // Remapping switched off and on again by clicks on its box.
+  main.DefaultCheck[1]->UserToggle();
+  EXPECT_FALSE(remapped(kVkQ)) << "remapping switched off";
+  main.DefaultCheck[1]->UserToggle();
+  EXPECT_TRUE(remapped(kVkQ)) << "remapping switched on again";
+
+  // Row 2 (W, forbidden) deleted: W passes, Q is still remapped.
+  main.CheckLabel_Click(2);
+  main.SettingList[2]->UserSelect(2);
+  sim.messageAnswers.push_back(platform::MessageAnswer::Yes);
+  main.SettingCommand[7]->UserClick();
+  ASSERT_EQ(main.SettingList[2]->count(), 2);
+  EXPECT_FALSE(remapped(kVkW)) << "the deleted entry no longer swallows its key";
+  EXPECT_TRUE(remapped(kVkQ));
+
+  // "清空": nothing is remapped.
+  main.SettingCommand[5]->UserClick();
+  EXPECT_FALSE(remapped(kVkQ)) << "the cleared list remaps nothing";
+
+  // The first chat line edited in the chat editor is what Alt+1 types.
+  main.CheckLabel_Click(3);
+  main.SettingList[4]->UserDoubleClickItem(0);
+  main.SettingText[12]->SetText("go");
+  main.SettingCommand[11]->UserClick();
+  sim.UserKeyDown(kVkAlt);
+  sim.UserKeyTap('1');
+  sim.UserKeyUp(kVkAlt);
+  sim.loop.PumpPending();
+  EXPECT_EQ(sim.clipboardBytes, "go\xE3\x80\x80");
+}
+
 TEST_F(ProgramWithGame, AltOneTypesTheFirstChatLineThroughTheClipboard) {
   StartGame();
   StartProgram({"--chat", "chat"});

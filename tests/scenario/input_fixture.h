@@ -20,29 +20,31 @@ using platform::WindowId;
 using platform::sim::InputRecord;
 using platform::sim::SimPlatform;
 
-// The check boxes DefaultCheck(1 ... 15), all checked as designed; a toggle is what a click does.
-struct CheckBoxes final : FeatureSwitches {
-  std::array<bool, 16> on{};
+// The switches of the check boxes DefaultCheck(1 ... 15), all checked as designed; a toggle is what a
+// click does.
+struct CheckBoxes final : SwitchSet {
   std::vector<int> toggled;
   CheckBoxes() { on.fill(true); }
-  bool IsOn(int n) const override { return n >= 1 && n <= 15 && on[static_cast<std::size_t>(n)]; }
-  void Toggle(int n) override {
+  bool IsOn(int n) const { return n >= 1 && n <= 15 && on[static_cast<std::size_t>(n)]; }
+  void Toggle(int n) {
     on[static_cast<std::size_t>(n)] = !on[static_cast<std::size_t>(n)];
     toggled.push_back(n);
   }
 };
 
+// The main window as the engine sees it, with the active schemes its editors keep.
 struct MainWindowStandIn final : MainWindowLink {
-  ui::ListBox keyList{"SettingList(2)", nullptr};
-  ui::ListBox chatList{"SettingList(4)", nullptr};
+  explicit MainWindowStandIn(CheckBoxes& boxes) : switches(boxes) {}
+  CheckBoxes& switches;
+  ActiveKeyScheme keys;
+  ActiveChatScheme chat;
   std::string altZ = "报告：小地图坐标处出现状况，请队友注意！";
   bool runningShown = false;
   int markResets = 0;
   std::string form2Setting0 = "D:\\Warcraft III\\";
   std::vector<std::string> learned;
 
-  const ui::ListBox& KeySchemeList() const override { return keyList; }
-  const ui::ListBox& ChatSchemeList() const override { return chatList; }
+  void ToggleSwitch(Switch s) override { switches.Toggle(static_cast<int>(s)); }
   std::string AltZText() const override { return altZ; }
   void ShowGameRunning(bool running) override { runningShown = running; }
   void ResetWindowModeMarks() override { ++markResets; }
@@ -52,17 +54,13 @@ struct MainWindowStandIn final : MainWindowLink {
     form2Setting0 = directory;
   }
 
-  void LoadKeyScheme(const std::vector<std::string>& shown) {
-    keyList.Clear();
-    keyList.AddItem("新建快捷键");
-    for (const auto& line : shown) keyList.AddItem(line);
-  }
+  // The entries of the key list below its header row, as the key editor hands them over.
+  void LoadKeyScheme(const std::vector<std::string>& shown) { keys.Update(shown); }
+  // `lines` rows "Alt＋1=line 1" ...: the chat editor hands over their texts.
   void LoadChatScheme(int lines) {
-    chatList.Clear();
-    static const char* digits = "1234567890";
-    for (int i = 0; i < lines; ++i) {
-      chatList.AddItem(std::string("Alt＋") + digits[i] + "=line " + std::to_string(i + 1));
-    }
+    std::vector<std::string> texts;
+    for (int i = 0; i < lines; ++i) texts.push_back("line " + std::to_string(i + 1));
+    chat.Update(texts);
   }
 };
 
@@ -159,8 +157,8 @@ class InputScenario : public ::testing::Test {
   SimPlatform sim;
   GameSession session;
   CheckBoxes switches;
-  MainWindowStandIn main;
-  KeyEngine engine{sim.platform(), session, switches, main};
+  MainWindowStandIn main{switches};
+  KeyEngine engine{sim.platform(), session, {main.keys, main.chat, switches}, main};
   WindowId game = 0;
   WindowId other = 0;
   std::set<std::string> installs;  // directories (as the engine asks for them) that hold War3.exe

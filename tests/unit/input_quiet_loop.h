@@ -12,18 +12,16 @@
 
 namespace velkhorn::input::testing {
 
-// Every switch on, and scheme lists the measurement fills itself: the main window reduced to what the
-// hooks read.
-struct AllOn final : FeatureSwitches {
-  bool IsOn(int) const override { return true; }
-  void Toggle(int) override {}
+// Every switch on.
+struct AllOn final : SwitchSet {
+  AllOn() { on.fill(true); }
 };
 
+// Active schemes the measurement fills itself: the main window reduced to what the hooks read.
 struct Lists final : MainWindowLink {
-  ui::ListBox keys{"SettingList(2)", nullptr};
-  ui::ListBox chat{"SettingList(4)", nullptr};
-  const ui::ListBox& KeySchemeList() const override { return keys; }
-  const ui::ListBox& ChatSchemeList() const override { return chat; }
+  ActiveKeyScheme keys;
+  ActiveChatScheme chat;
+  void ToggleSwitch(Switch) override {}
   std::string AltZText() const override { return "alert"; }
   void ShowGameRunning(bool) override {}
   void ResetWindowModeMarks() override {}
@@ -31,6 +29,25 @@ struct Lists final : MainWindowLink {
   void StoreLearnedGameDirectory(const std::string&) override {}
 };
 
+// Hooks and synthetic input that only count: installing a hook or sending an event costs the
+// simulated platform room of its own, which is not the engine's. Key states come from the simulation.
+class QuietInput final : public platform::Input {
+ public:
+  explicit QuietInput(platform::sim::SimPlatform& sim) : sim_(sim) {}
+  platform::HookId InstallKeyboardHook(platform::KeyboardHookSink&) override { return ++installs; }
+  platform::HookId InstallMouseHook(platform::MouseHookSink&) override { return ++installs; }
+  void RemoveHook(platform::HookId) override { ++removals; }
+  void SendKey(std::uint8_t, bool) override { ++sent; }
+  void SendMouseButtons(std::uint32_t) override { ++sent; }
+  std::int16_t AsyncKeyState(int vk) override { return sim_.input.AsyncKeyState(vk); }
+
+  std::uint64_t installs = 0;
+  std::uint64_t removals = 0;
+  std::uint64_t sent = 0;
+
+ private:
+  platform::sim::SimPlatform& sim_;
+};
 
 class QuietPostLoop final : public platform::EventLoop {
  public:
