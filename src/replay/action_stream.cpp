@@ -38,6 +38,15 @@ void NotePause(std::string& out, const GameTables& tables, int position, std::ui
   out += pause ? " 暂停了游戏。<br>" : " 继续了游戏。<br>";
 }
 
+// From 1.32 on a command often starts with actions that only name its context: the object the player
+// gives the order to, the ability and the item (17 bytes; 0x7A is 21 bytes before 2.0, where it took the
+// context role 0x7B had). The command itself, which counts, follows them in the same block.
+std::size_t ContextActionLength(std::uint8_t id, int version) {
+  if (id == 0x7B) return 17;
+  if (id == 0x7A) return version >= 100 ? 17 : 21;
+  return 0;
+}
+
 void ReadTimeSlot(std::span<std::uint8_t> work, std::size_t p, std::size_t n, GameTables& tables,
                   StreamState& state) {
   const std::size_t L = work.size();
@@ -63,7 +72,18 @@ void ReadTimeSlot(std::span<std::uint8_t> work, std::size_t p, std::size_t n, Ga
         state.failed = true;
         return;
       }
-      std::uint8_t action = work[block + 3];
+      std::size_t at = block + 3;
+      if (tables.newerFormat) {
+        // Skipped by their lengths; what follows inside the block's own length decides. An action the
+        // walk does not know ends only this walk: the next block is found by the block's length.
+        const std::size_t end = block + 3 + length;
+        for (std::size_t skip; (skip = ContextActionLength(work[at], tables.version)) != 0 && at + skip < end &&
+                               at + skip < L;) {
+          at += skip;
+        }
+        if (ContextActionLength(work[at], tables.version) != 0) at = L;  // nothing but context
+      }
+      std::uint8_t action = at < L ? work[at] : 0;
       PlayerEntry& player = tables.players[static_cast<std::size_t>(*position)];
       if (IsCountedAction(action, tables.version)) {
         if (player.actions == UINT32_MAX) {

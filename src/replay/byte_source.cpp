@@ -1,5 +1,6 @@
 #include "replay/byte_source.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace velkhorn::replay {
@@ -12,13 +13,22 @@ std::optional<std::size_t> MemoryByteSource::ReadAt(std::uint64_t offset, void* 
   return count;
 }
 
-std::unique_ptr<FileByteSource> FileByteSource::Open(const std::filesystem::path& path) {
+std::optional<std::size_t> OffsetByteSource::ReadAt(std::uint64_t offset, void* dest, std::size_t size) {
+  if (offset > UINT64_MAX - base_) return std::size_t{0};
+  return inner_.ReadAt(base_ + offset, dest, size);
+}
+
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::filesystem::path& path, std::string* reason) {
+  errno = 0;
 #ifdef _WIN32
   std::FILE* file = _wfopen(path.c_str(), L"rb");
 #else
   std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) {
+    if (reason) *reason = errno != 0 ? std::strerror(errno) : "cannot be opened";
+    return nullptr;
+  }
   return std::unique_ptr<FileByteSource>(new FileByteSource(file));
 }
 

@@ -30,10 +30,22 @@ class MemoryByteSource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// A window on another source that starts `base` bytes into it: a replay held inside a container reads as if
+// it stood alone.
+class OffsetByteSource final : public ByteSource {
+ public:
+  OffsetByteSource(ByteSource& inner, std::uint64_t base) : inner_(inner), base_(base) {}
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, void* dest, std::size_t size) override;
+
+ private:
+  ByteSource& inner_;
+  std::uint64_t base_;
+};
+
 class FileByteSource final : public ByteSource {
  public:
-  // nullptr when the file cannot be opened for reading.
-  static std::unique_ptr<FileByteSource> Open(const std::filesystem::path& path);
+  // nullptr when the file cannot be opened for reading; `reason` then says why, when asked for.
+  static std::unique_ptr<FileByteSource> Open(const std::filesystem::path& path, std::string* reason = nullptr);
   ~FileByteSource() override;
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;

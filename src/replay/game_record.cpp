@@ -175,11 +175,110 @@ std::array<std::string, 8> SettingLabels(const std::array<std::uint8_t, 4>& b) {
           YesNoLabel((b[3] & 0x04) != 0)};
 }
 
+namespace {
+
+// Protocol-buffer fields as the newer format's metadata records hold them: a key (field number and wire
+// type) as a variable-length number, then a number or a length and that many bytes.
+struct ProtoField {
+  std::uint64_t number = 0;
+  int wireType = 0;
+  std::uint64_t value = 0;                // wire type 0
+  std::span<const std::uint8_t> bytes;    // wire type 2
+};
+
+std::optional<std::uint64_t> ReadVarint(std::span<const std::uint8_t> data, std::size_t& pos) {
+  std::uint64_t value = 0;
+  for (int shift = 0; shift < 64 && pos < data.size(); shift += 7) {
+    std::uint8_t byte = data[pos++];
+    value |= std::uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+// Calls `each` for every field of a message; stops at the first field it cannot read.
+template <typename Each>
+void ForEachField(std::span<const std::uint8_t> message, Each each) {
+  std::size_t pos = 0;
+  while (pos < message.size()) {
+    auto key = ReadVarint(message, pos);
+    if (!key) return;
+    ProtoField field;
+    field.number = *key >> 3;
+    field.wireType = static_cast<int>(*key & 7);
+    if (field.wireType == 0) {
+      auto value = ReadVarint(message, pos);
+      if (!value) return;
+      field.value = *value;
+    } else if (field.wireType == 2) {
+      auto length = ReadVarint(message, pos);
+      if (!length || *length > message.size() - pos) return;
+      field.bytes = message.subspan(pos, static_cast<std::size_t>(*length));
+      pos += static_cast<std::size_t>(*length);
+    } else if (field.wireType == 5) {
+      if (message.size() - pos < 4) return;
+      pos += 4;
+    } else if (field.wireType == 1) {
+      if (message.size() - pos < 8) return;
+      pos += 8;
+    } else {
+      return;
+    }
+    each(field);
+  }
+}
+
+// One player's message: 1 the player id, 2 the name with its battle tag, 3 the clan tag.
+// The first metadata record of a player gives the name; later ones (several are written) change nothing.
+void ApplyOnePlayer(std::span<const std::uint8_t> message, GameTables& tables) {
+  std::optional<std::uint64_t> id;
+  std::optional<std::span<const std::uint8_t>> name, clan;
+  ForEachField(message, [&](const ProtoField& field) {
+    if (field.number == 1 && field.wireType == 0) id = field.value;
+    if (field.number == 2 && field.wireType == 2) name = field.bytes;
+    if (field.number == 3 && field.wireType == 2) clan = field.bytes;
+  });
+  if (!id || !name || *id > 0xFF) return;
+  for (int i = 0; i < tables.playerCount; ++i) {
+    PlayerEntry& player = tables.players[static_cast<std::size_t>(i)];
+    if (player.id != *id || player.metadataNamed) continue;
+    player.metadataNamed = true;
+    if (!name->empty()) player.name = Utf8ToText(*name);
+    if (clan) player.clan = Utf8ToText(*clan);
+    return;
+  }
+}
+
+}  // namespace
+
+void ApplyPlayerMetadata(std::span<const std::uint8_t> payload, GameTables& tables) {
+  // Early builds hold every player in one record, as repeated messages in field 1; later ones write one
+  // record a player, its field 1 the player id.
+  bool list = false;
+  ForEachField(payload, [&](const ProtoField& field) {
+    if (field.number == 1 && field.wireType == 2) list = true;
+  });
+  if (list) {
+    ForEachField(payload, [&](const ProtoField& field) {
+      if (field.number == 1 && field.wireType == 2) ApplyOnePlayer(field.bytes, tables);
+    });
+  } else {
+    ApplyOnePlayer(payload, tables);
+  }
+}
+
 FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables& tables) {
   FirstBlockResult result;
   const int version = tables.version;
   tables.tableSize = TableSizeForVersion(version);
   GameRecord& record = tables.record;
+  // The newer format may decode again once more data is in: start from nothing each time.
+  record = GameRecord{};
+  tables.players.fill(PlayerEntry{});
+  tables.slots.fill(SlotEntry{});
+  tables.playerCount = 0;
+  // Every early return below that is not a wrong record id is the data running out.
+  result.incomplete = true;
 
   // Host record.
   if (work.size() < 7) return result;
@@ -192,16 +291,25 @@ FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables
   if (pos >= work.size()) return result;
   pos += 1 + std::size_t{work[pos]};
 
-  // Game name, one filler byte, then the encoded settings.
+  // Game name, then one filler byte (the newer format: a zero-terminated private text, skipped), then the
+  // encoded settings.
   auto gameName = ReadTerminated(work, pos);
   if (!gameName) return result;
   record.gameName = Utf8ToText(gameName->bytes);
   pos = gameName->next + 1;
+  if (tables.newerFormat) {
+    auto privateText = ReadTerminated(work, gameName->next);
+    if (!privateText) return result;
+    pos = privateText->next;
+  }
   auto encoded = ReadTerminated(work, pos);
   if (!encoded) return result;
   pos = encoded->next;
   std::vector<std::uint8_t> decoded = DecodeSettingsString(encoded->bytes);
-  if (decoded.size() < 13) return result;
+  if (decoded.size() < 13) {
+    result.incomplete = false;
+    return result;
+  }
   for (std::size_t i = 0; i < 4; ++i) record.settingsBytes[i] = decoded[i];
   std::span<const std::uint8_t> rest(decoded.data() + 13, decoded.size() - 13);
   std::size_t mapEnd = 0;
@@ -245,12 +353,28 @@ FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables
     pos = name->next + 1 + std::size_t{work[name->next]} + 4;
   }
 
+  // The newer format's metadata records: an id (0x39, later 0x38), a subtype, a 32-bit length and that many
+  // bytes. Subtype 3 names the players; the others are skipped by their length.
+  while (tables.newerFormat && pos < work.size() && (work[pos] == 0x38 || work[pos] == 0x39)) {
+    if (work.size() - pos < 6) return result;
+    const std::uint8_t subtype = work[pos + 1];
+    const std::size_t length = std::size_t{work[pos + 2]} | (std::size_t{work[pos + 3]} << 8) |
+                               (std::size_t{work[pos + 4]} << 16) | (std::size_t{work[pos + 5]} << 24);
+    if (length > work.size() - pos - 6) return result;
+    if (subtype == 3) ApplyPlayerMetadata(work.subspan(pos + 6, length), tables);
+    pos += 6 + length;
+  }
+
   // The game-start record and its slot table.
-  if (pos + 3 >= work.size() || work[pos] != 0x19) return result;
+  if (pos + 3 >= work.size()) return result;
+  result.incomplete = false;
+  result.position = pos;
+  if (work[pos] != 0x19) return result;
   record.slotCount = work[pos + 3];
   if (record.slotCount > tables.tableSize) result.failed = true;
   pos += 4;
   const std::size_t slotSize = static_cast<std::size_t>(SlotRecordSize(version));
+  result.incomplete = true;
   for (int j = 0; j < record.slotCount; ++j, pos += slotSize) {
     if (pos + slotSize > work.size()) return result;
     if (j >= tables.tableSize) continue;
@@ -284,6 +408,8 @@ FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables
         }
       }
       slot.colourName = ColourLabel(slot.colour, version);
+      // From 1.29 on the observers' team is 24 whatever colour byte a slot on it carries.
+      if (version >= 29 && slot.team == ObserverTeamForVersion(version)) slot.colourName = "observer";
       slot.teamText = "队伍" + std::to_string(int{slot.team} + 1);
       if (version >= 7) slot.handicapText = std::to_string(int{slot.handicap}) + "%";
     }
@@ -291,6 +417,7 @@ FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables
   // Random seed, select mode, start spot count.
   pos += 6;
   if (pos > work.size()) return result;
+  result.incomplete = false;
   result.gameStartFound = true;
   result.position = pos;
   return result;

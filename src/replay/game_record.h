@@ -24,6 +24,8 @@ inline constexpr std::string_view kBackgroundColour = "#CEE6F7";
 struct PlayerEntry {
   std::uint8_t id = 0;
   std::string name;
+  std::string clan;  // from the player metadata of the newer format; empty otherwise
+  bool metadataNamed = false;  // the metadata gave this player's name
   std::uint32_t actions = 0;
   std::uint32_t leaveSecond = 0;
 };
@@ -64,6 +66,7 @@ struct GameRecord {
 // The record plus the player and slot tables, for one analysis.
 struct GameTables {
   int version = 0;
+  bool newerFormat = false;  // 1.32 and later: metadata records before the game start, context actions
   int tableSize = 12;
   GameRecord record;
   int playerCount = 0;  // filled player entries
@@ -81,12 +84,18 @@ struct GameTables {
 
 struct FirstBlockResult {
   bool gameStartFound = false;  // false: not a game description; the analysis yields nothing
+  bool incomplete = false;      // with gameStartFound false: the data ended before the description did
   bool failed = false;          // too many players or slots: the analysis goes on but yields nothing
-  std::size_t position = 0;     // where the record scan starts
+  std::size_t position = 0;     // where the record scan starts, or where the description broke off
 };
 
 // Decodes the game description from the first work buffer into `tables` (whose version must be set).
 FirstBlockResult DecodeFirstBlock(std::span<const std::uint8_t> work, GameTables& tables);
+
+// The player metadata record of the newer format (subtype 3 of the records between the player list and the
+// game start): player ids with their full names (battle tags) and clan tags. Filled player entries take
+// the name and clan given for their id; the player list's own names are cut short at 15 bytes.
+void ApplyPlayerMetadata(std::span<const std::uint8_t> payload, GameTables& tables);
 
 std::vector<std::uint8_t> DecodeSettingsString(std::span<const std::uint8_t> encoded);
 

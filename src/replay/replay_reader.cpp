@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -82,7 +83,9 @@ void RemoveAll(std::string& text, std::string_view what) {
 }  // namespace
 
 int VersionNumberFromField(std::uint32_t field) {
-  std::uint32_t value = field >= 10000 ? field - 10000 : (field & 0xFF);
+  // From 1.30.2 on the field is 10000 + the version: 1.32 is 32, 2.0 is 100.
+  if (field >= 10000) return field - 10000 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(field - 10000);
+  std::uint32_t value = field & 0xFF;
   while (value >= 100) value /= 10;
   return static_cast<int>(value);
 }
@@ -93,11 +96,64 @@ std::string VersionText(int versionNumber) {
   return text.substr(0, 2);
 }
 
+std::string VersionLabel(const ReplayHeader& header) {
+  const int n = header.versionNumber;
+  if (header.versionField >= 10000 && n >= 100) return std::to_string(1 + n / 100) + "." + std::to_string(n % 100);
+  return "1." + VersionText(n);
+}
+
 std::uint32_t ReplayLengthSeconds(std::uint32_t milliseconds) {
   std::uint32_t seconds = milliseconds / 1000;
   std::uint32_t rest = milliseconds % 1000;
   if (rest > 500 || (rest == 500 && (seconds & 1) != 0)) ++seconds;
   return seconds;
+}
+
+std::size_t HeaderSizeForLayout(int layout) { return layout == 0 ? 0x40 : 0x44; }
+std::size_t BlockHeaderSize(const ReplayHeader& header) { return header.newerFormat ? 12 : 8; }
+
+ReplayStart LocateReplay(ByteSource& source) {
+  ReplayStart start;
+  std::uint8_t raw[kReplaySignature.size()] = {};
+  auto got = source.ReadAt(0, raw, sizeof raw);
+  if (!got) {
+    start.readFailed = true;
+    return start;
+  }
+  auto isSignature = [](const std::uint8_t* bytes, std::size_t size) {
+    return size >= kReplaySignature.size() && std::memcmp(bytes, kReplaySignature.data(), kReplaySignature.size()) == 0;
+  };
+  if (isSignature(raw, *got)) {
+    start.isReplay = true;
+    return start;
+  }
+  if (*got < kContainerTag.size() || std::memcmp(raw, kContainerTag.data(), kContainerTag.size()) != 0) return start;
+  // "GRBN", container version 2, a second number, the length of the metadata area that starts at 128; the
+  // replay follows that area.
+  start.container = std::string(kContainerTag);
+  constexpr std::uint64_t kMetadataStart = 128;
+  std::uint8_t head[16] = {};
+  got = source.ReadAt(0, head, sizeof head);
+  if (!got || *got < sizeof head) {
+    start.knownContainer = false;
+    start.detail = "the container's header is cut short";
+    return start;
+  }
+  const std::uint32_t containerVersion = Read32(head + 4);
+  if (containerVersion != 2) {
+    start.knownContainer = false;
+    start.detail = "container version " + std::to_string(containerVersion) + " (only version 2 is known)";
+    return start;
+  }
+  start.offset = kMetadataStart + Read32(head + 12);
+  got = source.ReadAt(start.offset, raw, sizeof raw);
+  if (!got || !isSignature(raw, *got)) {
+    start.knownContainer = false;
+    start.detail = "no replay where the container says it starts (offset " + std::to_string(start.offset) + ")";
+    return start;
+  }
+  start.isReplay = true;
+  return start;
 }
 
 std::optional<ReplayHeader> ReadReplayHeader(ByteSource& source) {
@@ -109,6 +165,7 @@ std::optional<ReplayHeader> ReadReplayHeader(ByteSource& source) {
   auto has = [have](std::size_t offset, std::size_t width) { return offset + width <= have; };
 
   ReplayHeader header;
+  header.bytesRead = have;
   if (has(0x1C, 1)) header.firstBlockOffset = raw[0x1C];
   if (has(0x24, 1)) header.layout = raw[0x24] == 0 ? 0 : 1;
   if (has(0x2C, 2)) header.blockCount = Read16(raw + 0x2C);
@@ -124,96 +181,246 @@ std::optional<ReplayHeader> ReadReplayHeader(ByteSource& source) {
     if (has(0x3C, 4)) header.lengthMs = Read32(raw + 0x3C);
   }
   header.versionNumber = VersionNumberFromField(header.versionField);
+  header.newerFormat = header.layout == 1 && header.versionField >= 10032;
+  if (header.newerFormat && has(0x2C, 4)) header.blockCount = Read32(raw + 0x2C);
   return header;
 }
 
 std::optional<std::uint32_t> ReadReplayLengthSeconds(const std::string& path) {
-  auto source = FileByteSource::Open(PathFromUtf8(path));
-  if (!source) return std::nullopt;
-  auto header = ReadReplayHeader(*source);
+  auto file = FileByteSource::Open(PathFromUtf8(path));
+  if (!file) return std::nullopt;
+  ReplayStart start = LocateReplay(*file);
+  if (!start.isReplay) return std::nullopt;
+  OffsetByteSource source(*file, start.offset);
+  auto header = ReadReplayHeader(source);
   if (!header) return std::nullopt;
   return ReplayLengthSeconds(header->lengthMs);
 }
 
-ReplayAnalysis AnalyseReplayData(ByteSource& source, const AnalysisCallbacks& callbacks) {
+namespace {
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The block chain after the header: inflates each block, decodes the game description and scans the records.
+class BlockReader {
+ public:
+  BlockReader(ByteSource& source, ReplayAnalysis& analysis, const AnalysisCallbacks& callbacks)
+      : source_(source), analysis_(analysis), callbacks_(callbacks) {}
+
+  // A header shorter than its layout holds no block: damaged, with no game record.
+  bool HeaderComplete() {
+    const ReplayHeader& header = analysis_.header;
+    const std::size_t size = HeaderSizeForLayout(header.layout);
+    if (header.bytesRead >= size) return true;
+    analysis_.gameStartFound = false;
+    Damage(header.bytesRead, 0,
+           "the header ends after " + std::to_string(header.bytesRead) + " of its " + std::to_string(size) +
+               " bytes; no game record");
+    return false;
+  }
+
+  void Run() {
+    const ReplayHeader& header = analysis_.header;
+    if (!inflater_.Ready()) {
+      Damage(0, 0, "the inflater could not start");
+      return;
+    }
+    std::uint64_t offset = header.firstBlockOffset;
+    const std::uint64_t descriptionOffset = offset;
+    const std::size_t blockHeaderSize = BlockHeaderSize(header);
+    bool described = false;
+    for (std::uint32_t block = 1; block <= header.blockCount; ++block) {
+      std::uint8_t blockHeader[12] = {};
+      // The first games' reader looks at the two size fields only.
+      auto got = source_.ReadAt(offset, blockHeader, header.newerFormat ? blockHeaderSize : 4);
+      if (!got) {
+        Unreadable(offset);
+        return;
+      }
+      std::size_t n, m;
+      if (header.newerFormat) {
+        if (*got < 8) break;  // the file ends here
+        n = Read32(blockHeader);
+        const std::uint32_t declared = Read32(blockHeader + 4);
+        if (n > kMaxBlockSize + 1024 || declared > kMaxBlockSize) {
+          Damage(offset, block, "block " + std::to_string(block) + " declares " + std::to_string(n) + " bytes inflating to " +
+                                    std::to_string(declared) + ", more than a block holds");
+          return;
+        }
+        m = declared;
+      } else {
+        if (*got < 2) break;
+        n = Read16(blockHeader);
+        m = *got == 4 ? Read16(blockHeader + 2) : kDefaultInflatedSize;
+      }
+      if (n == 0) break;
+      if (analysis_.inflatedBytes + m > kMaxInflatedTotal) {
+        analysis_.inflateLimitReached = true;
+        break;
+      }
+      compressed_.resize(n);
+      got = source_.ReadAt(offset + blockHeaderSize, compressed_.data(), n);
+      if (!got) {
+        Unreadable(offset + blockHeaderSize);
+        return;
+      }
+      if (*got < n) break;  // the file ends inside the block
+
+      // The buffer only grows; the inflater writes (or zero-fills) every byte of the block's part.
+      if (work_.size() < carry_ + m) work_.resize(carry_ + m);
+      const std::size_t inflated = inflater_.Inflate(compressed_.data(), n, work_.data() + carry_, m);
+      analysis_.inflatedBytes += inflated;
+      const std::size_t length = carry_ + inflated;
+      const std::span<std::uint8_t> buffer(work_.data(), length);
+      analysis_.blocksRead = static_cast<int>(block);
+
+      std::size_t position = 0;
+      if (!described) {
+        FirstBlockResult first = DecodeFirstBlock(buffer, analysis_.tables);
+        if (!first.gameStartFound) {
+          // The newer format's description may go on in the next block.
+          if (header.newerFormat && first.incomplete && length < kMaxDescriptionSize && block < header.blockCount) {
+            carry_ = length;
+            Pump();
+            offset += blockHeaderSize + n;
+            continue;
+          }
+          analysis_.gameStartFound = false;
+          Damage(descriptionOffset, 1,
+                 first.incomplete ? "the game description breaks off at byte " + std::to_string(length) + " of the stream"
+                                  : "no game start record where the player list ends (byte " +
+                                        std::to_string(first.position) + " of the stream)");
+          return;
+        }
+        described = true;
+        if (first.failed) Fail(offset, block, "more players or slots than a game holds");
+        position = first.position;
+      }
+
+      ScanResult scan = ScanRecords(buffer, position, analysis_.tables, analysis_.stream);
+      if (analysis_.stream.failed) Fail(offset, block, "a record runs outside its block or a counter overflows");
+      if (scan.unknownId) {
+        analysis_.stoppedAtUnknownId = true;
+        analysis_.diagnostic = std::to_string(buffer.empty() ? 0 : int{buffer[0]}) + "|" + std::to_string(int{scan.id}) +
+                               "|" + std::to_string(scan.position) + "|" + std::to_string(block);
+        if (callbacks_.showMessage) callbacks_.showMessage(analysis_.diagnostic);
+        break;
+      }
+
+      // What the scan left is carried over; a zero first byte is filler and is dropped.
+      if (scan.position < length && buffer[scan.position] != 0) {
+        carry_ = length - scan.position;
+        std::memmove(work_.data(), work_.data() + scan.position, carry_);
+      } else {
+        carry_ = 0;
+      }
+
+      Pump();
+      offset += blockHeaderSize + n;
+    }
+    if (!described && analysis_.problem == ReplayProblem::None) {
+      analysis_.gameStartFound = false;
+      Damage(descriptionOffset, analysis_.blocksRead,
+             analysis_.blocksRead == 0 ? "no game record: the file holds no readable data block"
+                                       : "the game description breaks off where the data ends");
+    }
+  }
+
+ private:
+  void Pump() {
+    if (callbacks_.pumpEvents) callbacks_.pumpEvents();
+  }
+  void Damage(std::uint64_t offset, std::uint32_t block, std::string text) {
+    if (analysis_.problem != ReplayProblem::None) return;
+    analysis_.problem = ReplayProblem::Damaged;
+    analysis_.problemOffset = analysis_.replayOffset + offset;
+    analysis_.problemBlock = static_cast<int>(block);
+    analysis_.problemText = "damaged replay: " + std::move(text) + " (block " + std::to_string(block) + " at file offset " +
+                            Hex(analysis_.problemOffset) + ")";
+  }
+  // Goes on reading (the diagnostic and the record counts stay useful) but gives no page.
+  void Fail(std::uint64_t offset, std::uint32_t block, std::string text) {
+    analysis_.failed = true;
+    Damage(offset, block, std::move(text));
+  }
+  void Unreadable(std::uint64_t offset) {
+    analysis_.failed = true;
+    if (analysis_.problem != ReplayProblem::None) return;
+    analysis_.problem = ReplayProblem::Unreadable;
+    analysis_.problemText = "the file cannot be read at offset " + Hex(analysis_.replayOffset + offset);
+  }
+
+  ByteSource& source_;
+  ReplayAnalysis& analysis_;
+  const AnalysisCallbacks& callbacks_;
+  BlockInflater inflater_;
+  std::vector<std::uint8_t> compressed_;
+  std::vector<std::uint8_t> work_;  // the carry-over at the front, then the current block's bytes
+  std::size_t carry_ = 0;
+};
+
+}  // namespace
+
+ReplayAnalysis AnalyseReplayData(ByteSource& file, const AnalysisCallbacks& callbacks) {
   ReplayAnalysis analysis;
+  ReplayStart start = LocateReplay(file);
+  analysis.container = start.container;
+  analysis.replayOffset = start.offset;
+  if (!start.isReplay) {
+    if (start.readFailed) {
+      analysis.problem = ReplayProblem::Unreadable;
+      analysis.problemText = "the file cannot be read";
+    } else if (!start.knownContainer) {
+      analysis.problem = ReplayProblem::Unsupported;
+      analysis.problemText = "a replay container it cannot read: " + start.detail;
+    } else {
+      analysis.problem = ReplayProblem::NotReplay;
+      analysis.problemText = "not a replay (no \"Warcraft III recorded game\" signature)";
+    }
+    return analysis;
+  }
+  OffsetByteSource source(file, start.offset);
   auto header = ReadReplayHeader(source);
-  if (!header) return analysis;
+  if (!header) {
+    analysis.problem = ReplayProblem::Unreadable;
+    analysis.problemText = "the file cannot be read";
+    return analysis;
+  }
   analysis.isReplay = true;
   analysis.gameStartFound = true;
   analysis.header = *header;
   analysis.tables.version = header->versionNumber;
+  analysis.tables.newerFormat = header->newerFormat;
   analysis.tables.tableSize = TableSizeForVersion(header->versionNumber);
   analysis.headerLengthSeconds = ReplayLengthSeconds(header->lengthMs);
-
-  BlockInflater inflater;
-  if (!inflater.Ready()) analysis.failed = true;
-  std::vector<std::uint8_t> compressed;
-  std::vector<std::uint8_t> work;  // the carry-over at the front, then the current block's bytes
-  std::size_t carry = 0;
-  std::uint64_t offset = header->firstBlockOffset;
-
-  for (int block = 1; inflater.Ready() && block <= header->blockCount; ++block) {
-    std::uint8_t blockHeader[4] = {};
-    auto got = source.ReadAt(offset, blockHeader, sizeof blockHeader);
-    if (!got) {
-      analysis.failed = true;
-      break;
-    }
-    if (*got < 2) break;  // the file ends here
-    const std::size_t n = Read16(blockHeader);
-    const std::size_t m = *got == 4 ? Read16(blockHeader + 2) : kDefaultInflatedSize;
-    if (n == 0) break;
-    compressed.resize(n);
-    got = source.ReadAt(offset + 8, compressed.data(), n);
-    if (!got) {
-      analysis.failed = true;
-      break;
-    }
-    if (*got < n) break;  // the file ends inside the block
-
-    // The buffer only grows; the inflater writes (or zero-fills) every byte of the block's part.
-    if (work.size() < carry + m) work.resize(carry + m);
-    const std::size_t length = carry + inflater.Inflate(compressed.data(), n, work.data() + carry, m);
-    const std::span<std::uint8_t> buffer(work.data(), length);
-    analysis.blocksRead = block;
-
-    std::size_t position = 0;
-    if (block == 1) {
-      FirstBlockResult first = DecodeFirstBlock(buffer, analysis.tables);
-      if (!first.gameStartFound) {
-        analysis.gameStartFound = false;
-        return analysis;
-      }
-      if (first.failed) analysis.failed = true;
-      position = first.position;
-    }
-
-    ScanResult scan = ScanRecords(buffer, position, analysis.tables, analysis.stream);
-    if (scan.unknownId) {
-      analysis.stoppedAtUnknownId = true;
-      analysis.diagnostic = std::to_string(buffer.empty() ? 0 : int{buffer[0]}) + "|" + std::to_string(int{scan.id}) +
-                            "|" + std::to_string(scan.position) + "|" + std::to_string(block);
-      if (callbacks.showMessage) callbacks.showMessage(analysis.diagnostic);
-      break;
-    }
-
-    // What the scan left is carried over; a zero first byte is filler and is dropped.
-    if (scan.position < length && buffer[scan.position] != 0) {
-      carry = length - scan.position;
-      std::memmove(work.data(), work.data() + scan.position, carry);
-    } else {
-      carry = 0;
-    }
-
-    if (callbacks.pumpEvents) callbacks.pumpEvents();
-    offset += 8 + n;
+  if (header->versionField >= 10000 && header->versionNumber > kNewestReadableVersion) {
+    analysis.problem = ReplayProblem::Unsupported;
+    analysis.problemText = "a replay of version " + VersionLabel(*header) + ", newer than any this reader knows";
+    return analysis;
   }
 
-  if (analysis.stream.failed) analysis.failed = true;
+  BlockReader reader(source, analysis, callbacks);
+  if (!reader.HeaderComplete()) return analysis;
+  reader.Run();
   analysis.gameLengthSeconds = analysis.headerLengthSeconds > analysis.stream.gameClock ? analysis.headerLengthSeconds
                                                                                         : analysis.stream.gameClock;
   return analysis;
+}
+
+ReplayAnalysis AnalyseReplayFile(const std::filesystem::path& file, const AnalysisCallbacks& callbacks) {
+  std::string reason;
+  auto source = FileByteSource::Open(file, &reason);
+  if (!source) {
+    ReplayAnalysis analysis;
+    analysis.problem = ReplayProblem::Unreadable;
+    analysis.problemText = "cannot open the file: " + reason;
+    return analysis;
+  }
+  return AnalyseReplayData(*source, callbacks);
 }
 
 std::string PageFileName(std::string_view path, std::string_view folder) {
@@ -227,12 +434,7 @@ std::string PageFileName(std::string_view path, std::string_view folder) {
 
 std::string AnalyseReplay(const std::string& path, std::string_view listFolder, const AnalysisCallbacks& callbacks) {
   std::filesystem::path file = PathFromUtf8(path);
-  ReplayAnalysis analysis;
-  {
-    auto source = FileByteSource::Open(file);
-    if (!source) return {};
-    analysis = AnalyseReplayData(*source, callbacks);
-  }
+  ReplayAnalysis analysis = AnalyseReplayFile(file, callbacks);
   if (!analysis.Ok()) return {};
   PageFile page;
   page.fileName = PageFileName(path, listFolder);

@@ -128,7 +128,7 @@ std::string BuildReportPage(const ReplayAnalysis& analysis, const PageFile& file
 
   page += "<div id=div1><font color=#0033cc>基本信息</font><br>";
   page += "保存时间：" + file.savedTime + "<br>";
-  page += "魔兽版本：1." + VersionText(analysis.header.versionNumber) + "<br>";
+  page += "魔兽版本：" + VersionLabel(analysis.header) + "<br>";
   page += "地图名称：" + EscapeHtml(record.mapFileName) + "<br>";
   page += "地图路径：" + EscapeHtml(record.mapFolder) + "<br>";
   page += "游戏名称：" + EscapeHtml(record.gameName) + "<br>";

@@ -115,29 +115,72 @@ TEST(ReplayHeader, AnyDifferenceInTheSignatureIsNotAReplay) {
   EXPECT_FALSE(AnalyseBytes(Bytes{}).isReplay);
 }
 
-TEST(ReplayReader, ShortHeaderGivesDefaults) {
-  Bytes file = SimpleReplay();
-  file.resize(30);
-  ReplayAnalysis analysis = AnalyseBytes(file);
-  EXPECT_TRUE(analysis.Ok());
-  EXPECT_EQ(analysis.header.blockCount, 0);
-  EXPECT_EQ(analysis.header.lengthMs, 0u);
-  EXPECT_STREQ(analysis.GameModeText(), "单人游戏");
-}
-
-TEST(ReplayReader, ZeroBlocksGiveHeaderValuesAndEmptyTables) {
+// A file that holds the signature or the header and nothing after it has no game record: damaged, with the
+// header values still read, and no page.
+TEST(ReplayReader, HeaderWithoutGameRecordIsDamaged) {
   HeaderFixture header;
   header.lengthMs = 3725000;
   header.version = 7;
-  Bytes file = BuildReplay(header, {});
-  ReplayAnalysis analysis = AnalyseBytes(file);
-  ASSERT_TRUE(analysis.Ok());
-  EXPECT_EQ(analysis.gameLengthSeconds, 3725u);
-  std::string page = BuildReportPage(analysis, PageFile{"a.w3g", "2024/1/5 9:03:07"});
-  EXPECT_NE(page.find("魔兽版本：1.7 <br>"), std::string::npos);
-  EXPECT_NE(page.find("游戏模式：局域网<br>"), std::string::npos);
-  EXPECT_NE(page.find("玩家数/最大玩家数：0/0<br>游戏时长：01:02:05</div>"), std::string::npos);
-  EXPECT_NE(page.find("<table cellpadding=0 cellspacing=0 border=0 width=100% /></table></div>"), std::string::npos);
+  Bytes headerOnly = BuildReplay(header, {});
+  Bytes cut = SimpleReplay();
+  cut.resize(30);
+  Bytes blocksMissing = SimpleReplay();
+  blocksMissing.resize(0x44 + 3);
+  struct Case {
+    const char* what;
+    Bytes file;
+    int block;
+    std::uint64_t offset;
+  };
+  const Case cases[] = {
+      {"signature and part of the header", cut, 0, 30},
+      {"a header that announces no block", headerOnly, 0, 0x44},
+      {"a header whose block is missing", blocksMissing, 0, 0x44},
+  };
+  for (const Case& c : cases) {
+    ReplayAnalysis analysis = AnalyseBytes(c.file);
+    EXPECT_TRUE(analysis.isReplay) << c.what;
+    EXPECT_FALSE(analysis.Ok()) << c.what;
+    EXPECT_EQ(analysis.problem, ReplayProblem::Damaged) << c.what;
+    EXPECT_EQ(analysis.problemBlock, c.block) << c.what;
+    EXPECT_EQ(analysis.problemOffset, c.offset) << c.what;
+    EXPECT_NE(analysis.problemText.find("no game record"), std::string::npos) << analysis.problemText;
+  }
+  EXPECT_EQ(AnalyseBytes(headerOnly).header.lengthMs, 3725000u);
+}
+
+TEST(ReplayReader, ProblemsAreToldApart) {
+  TempDir dir;
+  Bytes good = SimpleReplay();
+  Bytes noGameStart = BuildReplay({}, SplitIntoBlocks(Bytes(300, 0x16), 8192));
+  HeaderFixture future;
+  future.version = 10200;
+  struct Case {
+    const char* what;
+    std::string path;
+    ReplayProblem problem;
+  };
+  const Case cases[] = {
+      {"a replay", dir.Write("good.w3g", good), ReplayProblem::None},
+      {"a missing file", dir.Folder() + "/missing.w3g", ReplayProblem::Unreadable},
+      {"a folder", dir.Folder(), ReplayProblem::Unreadable},
+      {"a text file", dir.Write("notes.w3g", Bytes{'h', 'e', 'l', 'l', 'o'}), ReplayProblem::NotReplay},
+      {"a version newer than 2.x", dir.Write("future.w3g", SimpleReplay(future)), ReplayProblem::Unsupported},
+      {"an unknown container version", dir.Write("c3.w3g", InContainer(good, 3)), ReplayProblem::Unsupported},
+      {"a container without its replay", dir.Write("c0.w3g", InContainer(Bytes(40, 1))), ReplayProblem::Unsupported},
+      {"no game start record", dir.Write("broken.w3g", noGameStart), ReplayProblem::Damaged},
+  };
+  for (const Case& c : cases) {
+    ReplayAnalysis analysis = AnalyseReplayFile(PathFromUtf8(c.path), AnalysisCallbacks{});
+    EXPECT_EQ(analysis.problem, c.problem) << c.what << ": " << analysis.problemText;
+    EXPECT_EQ(analysis.problemText.empty(), c.problem == ReplayProblem::None) << c.what;
+    EXPECT_EQ(AnalyseReplay(c.path, dir.Folder(), AnalysisCallbacks{}).empty(), c.problem != ReplayProblem::None)
+        << c.what;
+  }
+  ReplayAnalysis broken = AnalyseBytes(noGameStart);
+  EXPECT_EQ(broken.problemBlock, 1);
+  EXPECT_EQ(broken.problemOffset, 0x44u);
+  EXPECT_NE(broken.problemText.find("no game start record"), std::string::npos) << broken.problemText;
 }
 
 // The stream of a game with many kinds of records, for splitting into blocks of any size.
@@ -332,7 +375,7 @@ TEST(ReplayReader, TheBlockLoopEndsWhereTheFileEnds) {
   Bytes file = BuildReplay({}, SplitIntoBlocks(stream, 500));
   ReplayAnalysis whole = AnalyseBytes(file);
   ASSERT_TRUE(whole.Ok());
-  for (std::size_t cut : {file.size() - 1, file.size() - 300, file.size() / 2, std::size_t{0x44 + 3}}) {
+  for (std::size_t cut : {file.size() - 1, file.size() - 300, file.size() / 2}) {
     Bytes truncated(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
     ReplayAnalysis analysis = AnalyseBytes(truncated);
     EXPECT_TRUE(analysis.Ok()) << cut;
@@ -344,24 +387,152 @@ TEST(ReplayReader, TheBlockLoopEndsWhereTheFileEnds) {
   EXPECT_TRUE(AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 500))).Ok());
 }
 
-TEST(ReplayReader, NewerFormatFailsCleanly) {
-  // From 1.32 on, block headers hold 32-bit sizes: read as 16-bit sizes the declared inflated size is 0.
-  Bytes stream = GameStart(TwoPlayerGame(32));
-  Bytes data = Compress(stream);
+// Blocks that each declare the largest size and inflate to zeros: the analysis inflates no more than the
+// bound and stops there; the game description in the first block is still read.
+TEST(ReplayReader, TheInflatedTotalIsBounded) {
+  Bytes first = GameStart(TwoPlayerGame());
+  Append(first, Chat(1, "first"));
+  first.resize(kMaxBlockSize, 0);
+  BlockFixture zeros{Bytes(kMaxBlockSize, 0)};
+  std::vector<BlockFixture> blocks(1100, zeros);
+  blocks[0] = BlockFixture{first};
+  int pumps = 0;
+  ReplayAnalysis analysis = AnalyseBytes(BuildReplay({}, blocks), nullptr, &pumps);
+  EXPECT_TRUE(analysis.Ok()) << analysis.problemText;
+  EXPECT_TRUE(analysis.inflateLimitReached);
+  EXPECT_LE(analysis.inflatedBytes, kMaxInflatedTotal);
+  EXPECT_GT(analysis.inflatedBytes, kMaxInflatedTotal - kMaxBlockSize);
+  EXPECT_EQ(analysis.blocksRead, static_cast<int>(kMaxInflatedTotal / kMaxBlockSize));
+  EXPECT_EQ(analysis.stream.chat.size(), 1u);
+  // A newer-format block may not declare more than the largest block either.
+  HeaderFixture newer;
+  newer.version = 10032;
+  BlockFixture huge{Bytes(100, 0)};
+  huge.declaredSize = kMaxBlockSize + 1;
+  ReplayAnalysis damaged = AnalyseBytes(BuildReplay(newer, {huge}));
+  EXPECT_EQ(damaged.problem, ReplayProblem::Damaged);
+  EXPECT_EQ(damaged.inflatedBytes, 0u);
+}
+
+// A newer-format game: 12-byte block headers, a private text after the game name, metadata records that
+// give the full names (the player list cuts them at 15 bytes) and clan tags, 24 slots with observers on team
+// 24 whatever their colour byte, and a command led by a context action.
+GameFixture NewerGame(int version = 32) {
+  GameFixture game;
+  game.version = version;
+  game.newerFormat = true;
+  game.privateText = "secret";
+  game.host = {1, "Spiral#2483"};
+  game.others = {{2, "LongLongName#12"}, {24, "Watcher#777"}};
+  game.creator = "Spiral#2483";
+  game.settings = {2, 0x38, 1, 0};
+  game.slots = {Human(1, 0, 0, 1), Human(2, 1, 1, 72), Human(24, 24, 0, 96)};
+  for (int j = 3; j < 24; ++j) game.slots.push_back(OpenSlot());
+  Append(game.metadata, MetadataRecord(4, Bytes{0x08, 0x01}));
+  Append(game.metadata, PlayerListRecord({{1, "Spiral#2483", "clan"}, {2, "LongLongName#12345", "CLN"}}));
+  Append(game.metadata, PlayerRecord({24, "Watcher#777", ""}));
+  Append(game.metadata, PlayerRecord({2, "Someone#1", "X"}));  // a later record of the same player changes nothing
+  Append(game.metadata, MetadataRecord(5, Bytes{0x08, 0x18, 0x10, 0x01}, 0x38));
+  return game;
+}
+
+Bytes NewerStream(const GameFixture& game) {
+  Bytes stream = GameStart(game);
+  Bytes context(17, 0x41);
+  context[0] = game.version >= 100 ? 0x7A : 0x7B;
+  Bytes train = context;
+  Append(train, Bytes{0x10, 0x42, 0, 'a', 'e', 'p', 'h', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  Append(stream, TimeSlot(1000, {{1, train}, {2, {0x12, 0}}, {2, context}}));
+  Append(stream, Chat(24, "hello", 0x20, 2));
+  Append(stream, TimeSlot(59000));
+  Append(stream, Leave(2));
+  Append(stream, Leave(1));
+  return stream;
+}
+
+TEST(ReplayReader, NewerFormatReadsTheWholeGame) {
+  for (int version : {32, 100}) {
+    SCOPED_TRACE(version);
+    GameFixture game = NewerGame(version);
+    HeaderFixture header;
+    header.version = 10000 + static_cast<std::uint32_t>(version);
+    header.build = 6115;
+    ReplayAnalysis analysis = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(NewerStream(game), 8192)));
+    ASSERT_TRUE(analysis.Ok()) << analysis.problemText;
+    EXPECT_TRUE(analysis.header.newerFormat);
+    const GameTables& t = analysis.tables;
+    EXPECT_EQ(t.record.gameName, "Test Game");
+    EXPECT_EQ(t.record.creator, "Spiral#2483");
+    ASSERT_EQ(t.playerCount, 3);
+    EXPECT_EQ(t.players[1].name, "LongLongName#12345");
+    EXPECT_EQ(t.players[1].clan, "CLN");
+    EXPECT_EQ(t.players[0].clan, "clan");
+    EXPECT_EQ(t.players[2].name, "Watcher#777");
+    EXPECT_EQ(t.record.slotCount, 24);
+    EXPECT_EQ(t.record.usedSlotCount, 3);
+    EXPECT_EQ(t.slots[1].shownText, "LongLongName#12345");
+    EXPECT_EQ(t.slots[0].raceText, "人族(不可改)");
+    EXPECT_EQ(t.slots[2].colourName, "observer");
+    EXPECT_EQ(t.players[0].actions, 1u);  // the command behind the context action
+    EXPECT_EQ(t.players[1].actions, 1u);  // the context action alone counts nothing
+    ASSERT_EQ(analysis.stream.chat.size(), 1u);
+    EXPECT_EQ(analysis.stream.chat[0].sender, "Watcher#777");
+    EXPECT_EQ(analysis.stream.chat[0].mode, ChatMode::Observers);
+    ASSERT_EQ(analysis.stream.leaves.size(), 2u);
+    EXPECT_EQ(analysis.stream.leaves[0].player, "LongLongName#12345");
+    EXPECT_EQ(analysis.stream.leaves[0].timeSecond, 60u);
+    EXPECT_EQ(analysis.stream.totalMs, 60000u);
+    std::string page = BuildReportPage(analysis, PageFile{"n.w3g", "2024/1/5 9:03:07"});
+    EXPECT_NE(page.find(version == 32 ? "魔兽版本：1.32<br>" : "魔兽版本：2.0<br>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>Watcher#777</td><td colspan=3>裁判/观察者</td></tr>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>LongLongName#12345</td><td><font color=blue>■</font></td><td>队伍2</td>"
+                        "<td>不死族</td><td>100%</td><td>APM:1</td></tr>"),
+              std::string::npos);
+  }
+}
+
+// The newer format's description may run over blocks; it is read once the game start record is in.
+TEST(ReplayReader, NewerFormatDescriptionMayRunOverBlocks) {
+  GameFixture game = NewerGame();
+  for (int i = 0; i < 40; ++i) Append(game.metadata, MetadataRecord(4, Bytes(245, 0x12)));
+  Bytes stream = NewerStream(game);
   HeaderFixture header;
   header.version = 10032;
-  header.blockCount = 1;
-  Bytes file = BuildReplay(header, {});
-  Put32(file, static_cast<std::uint32_t>(data.size()));
-  Put32(file, 8192);
-  Put32(file, 0);
-  Append(file, data);
-  std::vector<std::string> messages;
-  ReplayAnalysis analysis = AnalyseBytes(file, &messages);
-  EXPECT_TRUE(analysis.isReplay);
-  EXPECT_FALSE(analysis.Ok());
-  EXPECT_EQ(analysis.header.versionNumber, 32);
-  EXPECT_TRUE(messages.empty());
+  ReplayAnalysis whole = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 32768)));
+  ASSERT_TRUE(whole.Ok()) << whole.problemText;
+  int pumps = 0;
+  ReplayAnalysis split = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 1000)), nullptr, &pumps);
+  ASSERT_TRUE(split.Ok()) << split.problemText;
+  EXPECT_GT(split.blocksRead, 10);
+  EXPECT_EQ(pumps, split.blocksRead);
+  EXPECT_EQ(split.tables.players[1].name, "LongLongName#12345");
+  EXPECT_EQ(split.stream.chatLog, whole.stream.chatLog);
+  EXPECT_EQ(split.tables.players[0].actions, 1u);
+  // Cut short before the game start: damaged.
+  Bytes cut(stream.begin(), stream.begin() + 5000);
+  ReplayAnalysis damaged = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(cut, 1000)));
+  EXPECT_EQ(damaged.problem, ReplayProblem::Damaged);
+  EXPECT_NE(damaged.problemText.find("breaks off"), std::string::npos) << damaged.problemText;
+}
+
+// A replay inside a "GRBN" container reads as the replay alone, for the analysis, the page and the
+// five-minute rule's header read.
+TEST(ReplayReader, ReplayInsideAContainer) {
+  TempDir dir;
+  Bytes bare = BuildReplay({}, SplitIntoBlocks(LongStream(), 400));
+  std::string barePath = dir.Write("bare.w3g", bare);
+  std::string wrappedPath = dir.Write("wrapped.w3g", InContainer(bare, 2, 51200));
+  ReplayAnalysis analysis = AnalyseReplayFile(PathFromUtf8(wrappedPath), AnalysisCallbacks{});
+  ASSERT_TRUE(analysis.Ok()) << analysis.problemText;
+  EXPECT_EQ(analysis.container, "GRBN");
+  EXPECT_EQ(analysis.replayOffset, 128u + 51200u);
+  EXPECT_EQ(analysis.stream.chatLog, AnalyseBytes(bare).stream.chatLog);
+  EXPECT_EQ(ReadReplayLengthSeconds(wrappedPath), std::optional<std::uint32_t>(60));
+  std::string page = AnalyseReplay(wrappedPath, dir.Folder(), AnalysisCallbacks{});
+  std::string barePage = AnalyseReplay(barePath, dir.Folder(), AnalysisCallbacks{});
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page.substr(page.find("<br>")), barePage.substr(barePage.find("<br>")));
+  EXPECT_EQ(ReadReplayLengthSeconds(dir.Write("bad.w3g", InContainer(bare, 3))), std::nullopt);
 }
 
 TEST(ReplayReader, PageFileNameDropsTheListFolder) {

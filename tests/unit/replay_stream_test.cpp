@@ -116,6 +116,48 @@ TEST(ReplayStream, OnlyTheFirstActionOfABlockCounts) {
   }
 }
 
+// From 1.32 on a command is often led by context actions (0x7B; 0x7A before 2.0 holds 21 bytes, from 2.0
+// on it takes 0x7B's role with 17): they are skipped by their lengths and the command behind them counts.
+// An action the walk does not know ends only its own block.
+TEST(ReplayStream, NewerFormatSkipsContextActionsByTheirLengths) {
+  auto context = [](std::uint8_t id, std::size_t size) {
+    Bytes out(size, 0x41);
+    out[0] = id;
+    return out;
+  };
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) replaytest::Append(out, part);
+    return out;
+  };
+  const Bytes ability{0x10, 0x42, 0, 'o', 'e', 'p', 'o', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    const char* what;
+    int version;
+    Bytes actions;
+    std::uint32_t counted;
+  };
+  const Case cases[] = {
+      {"0x7B then an ability", 32, join({context(0x7B, 17), ability}), 1},
+      {"0x7B alone", 32, context(0x7B, 17), 0},
+      {"0x7A (21) then 0x7B then an ability", 32, join({context(0x7A, 21), context(0x7B, 17), ability}), 1},
+      {"0x7A (17) then an ability in 2.0", 100, join({context(0x7A, 17), ability}), 1},
+      {"0x7B then a selection", 100, join({context(0x7B, 17), Bytes{0x16, 1, 1, 0, 1, 2, 3, 4, 1, 2, 3, 4}}), 1},
+      {"an unknown action first", 32, join({Bytes{0x99, 1, 2, 3}, ability}), 0},
+      {"an unknown action after the context", 32, join({context(0x7B, 17), Bytes{0x99, 1, 2}}), 0},
+      {"0x7B before 1.32 is not skipped", 31, join({context(0x7B, 17), ability}), 0},
+  };
+  for (const Case& c : cases) {
+    Game game(c.version);
+    game.tables.newerFormat = c.version >= 32;
+    // The next block of the same slot still counts: nothing ended at the unknown action.
+    game.Scan(replaytest::TimeSlot(100, {{2, c.actions}, {1, {0x12, 1}}}));
+    EXPECT_EQ(game.tables.players[1].actions, c.counted) << c.what;
+    EXPECT_EQ(game.tables.players[0].actions, 1u) << c.what;
+    EXPECT_FALSE(game.state.failed) << c.what;
+  }
+}
+
 TEST(ReplayStream, CommandBlocksOfOneSlotCountForTheirOwnPlayers) {
   Game game;
   game.Scan(replaytest::TimeSlot(100, {{1, {0x10, 0, 0}}, {2, {0x11}}, {1, {0x12, 5}}, {9, {0x10}}, {2, {0x1A}}}));

@@ -78,6 +78,9 @@ inline SlotFixture ClosedSlot() { return SlotFixture{0, 1, 0, 0, 0, 0, 100}; }
 
 struct GameFixture {
   int version = 26;
+  bool newerFormat = false;       // 1.32 and later: a private text after the game name, metadata records
+  std::string privateText;
+  Bytes metadata;                 // records between the player list and the game start (newer format)
   PlayerFixture host{1, "Host"};
   std::string gameName = "Test Game";
   Bytes settings{2, 0x48, 1, 0};  // fast, default visibility, teams together, fixed teams
@@ -98,7 +101,11 @@ inline Bytes GameDescription(const GameFixture& game) {
   Put8(out, 1);  // extra data: one byte
   Put8(out, 0);
   PutText(out, game.gameName);
-  Put8(out, 0);
+  if (game.newerFormat) {
+    PutText(out, game.privateText);
+  } else {
+    Put8(out, 0);
+  }
   Bytes decoded = game.settings;
   decoded.resize(4);
   for (int i = 0; i < 9; ++i) Put8(decoded, 0x11);  // filler, map size, checksum
@@ -118,6 +125,7 @@ inline Bytes GameDescription(const GameFixture& game) {
     Put8(out, 0);
     Put32(out, 0);
   }
+  Append(out, game.metadata);
   const int slotSize = game.version < 3 ? 7 : game.version < 7 ? 8 : 9;
   Put8(out, 0x19);
   Put16(out, static_cast<unsigned>(1 + game.slots.size() * slotSize + 6));
@@ -137,6 +145,62 @@ inline Bytes GameDescription(const GameFixture& game) {
   Put8(out, 0);
   Put8(out, static_cast<unsigned>(game.slots.size()));
   return out;
+}
+
+// Protocol-buffer pieces of the newer format's metadata records.
+inline void PutVarint(Bytes& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    Put8(out, static_cast<unsigned>(value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  Put8(out, static_cast<unsigned>(value));
+}
+inline void PutField(Bytes& out, unsigned number, std::uint64_t value) {
+  PutVarint(out, number << 3);
+  PutVarint(out, value);
+}
+inline void PutField(Bytes& out, unsigned number, const Bytes& bytes) {
+  PutVarint(out, (number << 3) | 2);
+  PutVarint(out, bytes.size());
+  Append(out, bytes);
+}
+inline Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A metadata record: id (0x39, later 0x38), subtype, 32-bit length, payload.
+inline Bytes MetadataRecord(std::uint8_t subtype, const Bytes& payload, std::uint8_t id = 0x39) {
+  Bytes out;
+  Put8(out, id);
+  Put8(out, subtype);
+  Put32(out, static_cast<std::uint32_t>(payload.size()));
+  Append(out, payload);
+  return out;
+}
+
+struct PlayerMetadataFixture {
+  std::uint8_t id;
+  std::string name;
+  std::string clan;
+};
+
+// One player's message: id, name with battle tag, clan tag, a portrait text.
+inline Bytes PlayerMessage(const PlayerMetadataFixture& player) {
+  Bytes out;
+  PutField(out, 1, player.id);
+  PutField(out, 2, TextBytes(player.name));
+  if (!player.clan.empty()) PutField(out, 3, TextBytes(player.clan));
+  PutField(out, 4, TextBytes("p042"));
+  return out;
+}
+
+// Early 1.32 builds: every player in one subtype-3 record, as repeated messages in field 1.
+inline Bytes PlayerListRecord(const std::vector<PlayerMetadataFixture>& players) {
+  Bytes payload;
+  for (const PlayerMetadataFixture& player : players) PutField(payload, 1, PlayerMessage(player));
+  return MetadataRecord(3, payload);
+}
+// Later builds: one record a player.
+inline Bytes PlayerRecord(const PlayerMetadataFixture& player, std::uint8_t id = 0x38) {
+  return MetadataRecord(3, PlayerMessage(player), id);
 }
 
 struct CommandBlock {
@@ -221,6 +285,8 @@ inline Bytes Compress(const Bytes& content) {
 
 inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockFixture>& blocks) {
   const std::uint32_t headerSize = header.layout == 0 ? 0x40 : 0x44;
+  // From 1.32 on each block header holds 32-bit sizes.
+  const bool newer = header.layout == 1 && header.version >= 10032;
   Bytes out;
   PutText(out, "Warcraft III recorded game\x1A", true);
   Put32(out, headerSize);
@@ -249,8 +315,15 @@ inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockFix
     if (block.corrupt) {
       for (std::size_t i = 2; i < data.size(); ++i) data[i] = 0xFF;  // a reserved block type
     }
-    Put16(out, static_cast<unsigned>(data.size()));
-    Put16(out, static_cast<unsigned>(block.declaredSize >= 0 ? block.declaredSize : block.content.size()));
+    const std::uint32_t declared =
+        static_cast<std::uint32_t>(block.declaredSize >= 0 ? block.declaredSize : block.content.size());
+    if (newer) {
+      Put32(out, static_cast<std::uint32_t>(data.size()));
+      Put32(out, declared);
+    } else {
+      Put16(out, static_cast<unsigned>(data.size()));
+      Put16(out, declared);
+    }
     Put32(out, 0);
     Append(out, data);
   }
@@ -259,6 +332,19 @@ inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockFix
   out[0x21] = (total >> 8) & 0xFF;
   out[0x22] = (total >> 16) & 0xFF;
   out[0x23] = (total >> 24) & 0xFF;
+  return out;
+}
+
+// The replay inside a "GRBN" container: a 128-byte header whose field at 12 is the length of the metadata
+// area that follows it, then the replay.
+inline Bytes InContainer(const Bytes& replay, std::uint32_t containerVersion = 2, std::uint32_t metadataLength = 64) {
+  Bytes out;
+  PutText(out, "GRBN", false);
+  Put32(out, containerVersion);
+  Put32(out, 11);
+  Put32(out, metadataLength);
+  out.resize(128 + metadataLength, 0);
+  Append(out, replay);
   return out;
 }
 
