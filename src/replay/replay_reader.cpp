@@ -233,7 +233,8 @@ class BlockReader {
     const std::uint64_t descriptionOffset = offset;
     const std::size_t blockHeaderSize = BlockHeaderSize(header);
     bool described = false;
-    for (std::uint32_t block = 1; block <= header.blockCount; ++block) {
+    std::uint32_t block = 1;
+    for (; block <= header.blockCount; ++block) {
       std::uint8_t blockHeader[12] = {};
       // The first games' reader looks at the two size fields only.
       auto got = source_.ReadAt(offset, blockHeader, header.newerFormat ? blockHeaderSize : 4);
@@ -324,9 +325,12 @@ class BlockReader {
     }
     if (!described && analysis_.problem == ReplayProblem::None) {
       analysis_.gameStartFound = false;
-      Damage(descriptionOffset, analysis_.blocksRead,
-             analysis_.blocksRead == 0 ? "no game record: the file holds no readable data block"
-                                       : "the game description breaks off where the data ends");
+      if (header.blockCount == 0) {
+        Damage(descriptionOffset, 0, "no game record: the header announces no data block");
+      } else {
+        Damage(offset, block, "no game record: the data ends in block " + std::to_string(block) + " of " +
+                                  std::to_string(header.blockCount) + ", before the game description is complete");
+      }
     }
   }
 

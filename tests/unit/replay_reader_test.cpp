@@ -135,7 +135,7 @@ TEST(ReplayReader, HeaderWithoutGameRecordIsDamaged) {
   const Case cases[] = {
       {"signature and part of the header", cut, 0, 30},
       {"a header that announces no block", headerOnly, 0, 0x44},
-      {"a header whose block is missing", blocksMissing, 0, 0x44},
+      {"a header whose block is missing", blocksMissing, 1, 0x44},
   };
   for (const Case& c : cases) {
     ReplayAnalysis analysis = AnalyseBytes(c.file);

@@ -51,6 +51,17 @@ class Object {
   bool first_ = true;
 };
 
+const char* ProblemName(replay::ReplayProblem problem) {
+  switch (problem) {
+    case replay::ReplayProblem::None: break;
+    case replay::ReplayProblem::Unreadable: return "unreadable";
+    case replay::ReplayProblem::NotReplay: return "not_replay";
+    case replay::ReplayProblem::Unsupported: return "unsupported";
+    case replay::ReplayProblem::Damaged: return "damaged";
+  }
+  return "none";
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -78,18 +89,35 @@ std::string JsonString(std::string_view text) {
   return out;
 }
 
-std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& analysis) {
+std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& analysis, const std::string& writeFailure) {
   std::string out;
   {
     Object root(out);
     root.Text("file", file);
-    root.Bool("ok", analysis.Ok());
+    root.Bool("ok", analysis.Ok() && writeFailure.empty());
+    if (!analysis.Ok() || !writeFailure.empty()) {
+      Object error(root.Key("error"));
+      error.Text("kind", analysis.Ok() ? "write_failed" : ProblemName(analysis.problem));
+      error.Text("message", analysis.Ok() ? "output not written: " + writeFailure : analysis.problemText);
+      if (analysis.problem == replay::ReplayProblem::Damaged) {
+        error.Number("offset", analysis.problemOffset);
+        error.Number("block", static_cast<std::uint64_t>(analysis.problemBlock));
+      }
+    }
     root.Bool("is_replay", analysis.isReplay);
+    if (!analysis.container.empty()) {
+      root.Text("container", analysis.container);
+      root.Number("replay_offset", analysis.replayOffset);
+    }
     if (analysis.isReplay) {
       const replay::ReplayHeader& header = analysis.header;
       const replay::GameTables& tables = analysis.tables;
       const replay::GameRecord& record = tables.record;
+      std::string versionText = replay::VersionLabel(header);
+      while (!versionText.empty() && versionText.back() == ' ') versionText.pop_back();
+      root.Text("format", header.newerFormat ? "newer" : "classic");
       root.Number("version", static_cast<std::uint64_t>(header.versionNumber));
+      root.Text("version_text", versionText);
       root.Number("version_field", header.versionField);
       root.Number("build", header.build);
       root.Number("header_length_ms", header.lengthMs);
@@ -97,6 +125,8 @@ std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& an
       root.Number("game_length_s", analysis.gameLengthSeconds);
       root.Text("game_mode", analysis.GameModeText());
       root.Number("blocks", static_cast<std::uint64_t>(analysis.blocksRead));
+      root.Number("inflated_bytes", analysis.inflatedBytes);
+      root.Bool("inflate_limit_reached", analysis.inflateLimitReached);
       if (!analysis.diagnostic.empty()) root.Text("diagnostic", analysis.diagnostic);
       root.Text("game_name", record.gameName);
       root.Text("creator", record.creator);
@@ -151,6 +181,13 @@ std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& an
         Object item(players);
         item.Number("id", player.id);
         item.Text("name", player.name);
+        if (tables.newerFormat) {
+          if (player.metadataNamed) {
+            item.Text("clan", player.clan);
+          } else {
+            item.Null("clan");
+          }
+        }
         item.Number("actions", player.actions);
         item.Number("leave_s", player.leaveSecond);
         if (player.leaveSecond >= 1) {

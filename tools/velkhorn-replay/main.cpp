@@ -5,9 +5,12 @@
 //   velkhorn-replay --json FILE|FOLDER...     one JSON object per replay and line on standard output
 //   velkhorn-replay --json --out DIR ...      one .json file per replay into DIR
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -32,7 +35,6 @@ constexpr const char* kUsage =
     "usage: velkhorn-replay FILE\n"
     "       velkhorn-replay [--json] --out DIR FILE|FOLDER...\n"
     "       velkhorn-replay --json FILE|FOLDER...\n";
-constexpr std::string_view kDamaged = "文件类型不正确或者已经被损坏！";
 
 struct Job {
   fs::path file;
@@ -48,10 +50,39 @@ bool HasReplayExtension(const fs::path& path) {
 
 void WriteOut(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-void ReportFailure(const std::string& path) {
-  std::string line = std::string(kDamaged) + path + "\n";
-  WriteOut(stderr, line);
+// One line on standard error: "velkhorn-replay: PATH: TEXT".
+void Report(const std::string& path, std::string_view text) {
+  WriteOut(stderr, "velkhorn-replay: " + path + ": " + std::string(text) + "\n");
 }
+
+// Output names are compared as Windows compares them: without regard to letter case.
+std::string OutputKey(const fs::path& path) {
+  std::string key = replay::PathToUtf8(path.lexically_normal().generic_u8string());
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
+}
+
+// Hands out one output file per replay: a name another input of this run already took gets "~2", "~3" ...
+// before its extension, and the run says so.
+class OutputNames {
+ public:
+  fs::path Take(const fs::path& wanted, const std::string& shownPath) {
+    fs::path target = wanted;
+    for (int n = 2; taken_.count(OutputKey(target)) != 0; ++n) {
+      target = wanted.parent_path() / replay::PathFromUtf8(replay::PathToUtf8(wanted.stem()) + "~" + std::to_string(n) +
+                                                          replay::PathToUtf8(wanted.extension()));
+    }
+    if (target != wanted) {
+      Report(shownPath, "written as " + replay::PathToUtf8(target) + ": " + taken_[OutputKey(wanted)] + " took " +
+                            replay::PathToUtf8(wanted));
+    }
+    taken_[OutputKey(target)] = shownPath;
+    return target;
+  }
+
+ private:
+  std::map<std::string, std::string> taken_;  // output key -> the input that took it
+};
 
 // Files given directly, and the .w3g files below folders given, in a stable order.
 bool CollectJobs(const std::vector<std::string>& inputs, std::vector<Job>& jobs) {
@@ -73,7 +104,7 @@ bool CollectJobs(const std::vector<std::string>& inputs, std::vector<Job>& jobs)
         found.push_back(std::move(job));
       }
       if (error) {
-        ReportFailure(input);
+        Report(input, "cannot read the folder: " + error.message());
         allFound = false;
       }
       std::sort(found.begin(), found.end(), [](const Job& a, const Job& b) { return a.relativeName < b.relativeName; });
@@ -89,12 +120,18 @@ bool CollectJobs(const std::vector<std::string>& inputs, std::vector<Job>& jobs)
   return allFound;
 }
 
-bool WriteFile(const fs::path& path, std::string_view text) {
+// Writes the file; the reason when it could not be written.
+std::optional<std::string> WriteFile(const fs::path& path, std::string_view text) {
   std::error_code error;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  if (error) return "cannot create the folder " + replay::PathToUtf8(path.parent_path()) + ": " + error.message();
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return "cannot create " + replay::PathToUtf8(path) + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
+  out.close();
+  if (!out) return "cannot write " + replay::PathToUtf8(path);
+  return std::nullopt;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -140,48 +177,41 @@ int Run(const std::vector<std::string>& args) {
     }
   }
 
+  OutputNames outputs;
   for (const Job& job : jobs) {
     replay::AnalysisCallbacks callbacks;
-    callbacks.showMessage = [&job](const std::string& text) {
-      WriteOut(stderr, "velkhorn-replay: " + job.shownPath + ": " + text + "\n");
-    };
-    replay::ReplayAnalysis analysis;
-    {
-      auto source = replay::FileByteSource::Open(job.file);
-      if (source) analysis = replay::AnalyseReplayData(*source, callbacks);
-    }
+    callbacks.showMessage = [&job](const std::string& text) { Report(job.shownPath, text); };
+    replay::ReplayAnalysis analysis = replay::AnalyseReplayFile(job.file, callbacks);
     if (!analysis.Ok()) {
-      ReportFailure(job.shownPath);
+      Report(job.shownPath, analysis.problemText);
       ok = false;
     }
+    std::optional<fs::path> target;
+    if (outDir && (json || analysis.Ok())) {
+      fs::path wanted = replay::PathFromUtf8(*outDir) / replay::PathFromUtf8(job.relativeName);
+      wanted.replace_extension(json ? ".json" : ".html");
+      target = outputs.Take(wanted, job.shownPath);
+    }
+    std::string text;
     if (json) {
-      std::string line = replaytool::ReportJson(job.shownPath, analysis) + "\n";
-      if (outDir) {
-        fs::path target = replay::PathFromUtf8(*outDir) / replay::PathFromUtf8(job.relativeName);
-        target.replace_extension(".json");
-        if (!WriteFile(target, line)) {
-          ReportFailure(job.shownPath);
-          ok = false;
-        }
-      } else {
-        WriteOut(stdout, line);
-      }
+      text = replaytool::ReportJson(job.shownPath, analysis) + "\n";
+    } else if (analysis.Ok()) {
+      replay::PageFile page;
+      page.fileName = job.relativeName;
+      page.savedTime = replay::FormatSavedTime(replay::FileCreationTime(job.file));
+      text = replay::BuildReportPage(analysis, page);
+    } else {
       continue;
     }
-    if (!analysis.Ok()) continue;
-    replay::PageFile page;
-    page.fileName = job.relativeName;
-    page.savedTime = replay::FormatSavedTime(replay::FileCreationTime(job.file));
-    std::string html = replay::BuildReportPage(analysis, page);
-    if (outDir) {
-      fs::path target = replay::PathFromUtf8(*outDir) / replay::PathFromUtf8(job.relativeName);
-      target.replace_extension(".html");
-      if (!WriteFile(target, html)) {
-        ReportFailure(job.shownPath);
-        ok = false;
-      }
-    } else {
-      WriteOut(stdout, html);
+    if (!target) {
+      WriteOut(stdout, text);
+      continue;
+    }
+    if (auto failure = WriteFile(*target, text)) {
+      Report(job.shownPath, "output not written: " + *failure);
+      ok = false;
+      // The JSON says so as well, on standard output since its own file could not be written.
+      if (json) WriteOut(stdout, replaytool::ReportJson(job.shownPath, analysis, *failure) + "\n");
     }
   }
   std::fflush(stdout);

@@ -1,0 +1,121 @@
+// The command line tool, run as a user runs it: what it writes, says on standard error and returns.
+#ifdef VELKHORN_REPLAY_TOOL
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "replay/byte_source.h"
+#include "unit/replay_test_support.h"
+
+namespace velkhorn::replay {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace replaytest;
+
+class ReplayTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velkhorn-replay-tool-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(dir_, error);
+  }
+  fs::path Write(const std::string& name, const Bytes& bytes) {
+    fs::path file = dir_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Runs the tool in the test folder; arguments are single-quoted for the shell.
+  int Run(const std::vector<std::string>& args) {
+    std::string command = "cd '" + dir_.string() + "' && '" + std::string(VELKHORN_REPLAY_TOOL) + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    out = Read(dir_ / "out.txt");
+    err = Read(dir_ / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  std::string out, err;
+};
+
+Bytes GoodReplay() {
+  Bytes stream = GameStart(TwoPlayerGame());
+  Append(stream, TimeSlot(1000, {{1, {0x10}}}));
+  return BuildReplay({}, SplitIntoBlocks(stream, 8192));
+}
+
+TEST_F(ReplayTool, FailuresAreToldApartOnStandardErrorAndInJson) {
+  Write("good.w3g", GoodReplay());
+  Write("notes.w3g", Bytes{'h', 'e', 'l', 'l', 'o'});
+  Write("future.w3g", InContainer(GoodReplay(), 3));
+  Bytes headerOnly = GoodReplay();
+  headerOnly.resize(0x44);
+  Write("header.w3g", headerOnly);
+  struct Case {
+    std::string file;
+    std::string kind;      // the JSON error kind; empty for success
+    std::string stderrText;
+  };
+  const Case cases[] = {
+      {"good.w3g", "", ""},
+      {"missing.w3g", "unreadable", "missing.w3g: cannot open the file"},
+      {"notes.w3g", "not_replay", "notes.w3g: not a replay"},
+      {"future.w3g", "unsupported", "future.w3g: a replay container it cannot read: container version 3"},
+      {"header.w3g", "damaged", "header.w3g: damaged replay: no game record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    int status = Run({"--json", c.file});
+    EXPECT_EQ(status, c.kind.empty() ? 0 : 1);
+    if (c.kind.empty()) {
+      EXPECT_NE(out.find("\"ok\":true"), std::string::npos) << out;
+      EXPECT_EQ(out.find("\"error\""), std::string::npos) << out;
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(out.find("\"ok\":false,\"error\":{\"kind\":\"" + c.kind + "\""), std::string::npos) << out;
+      EXPECT_NE(err.find("velkhorn-replay: " + c.stderrText), std::string::npos) << err;
+    }
+  }
+  Run({"--json", "header.w3g"});
+  EXPECT_NE(out.find("\"offset\":68,\"block\":1}"), std::string::npos) << out;
+}
+
+TEST_F(ReplayTool, OutputsNeverOverwriteEachOtherAndUnwritableOnesAreSaid) {
+  Write("a/sub/game.w3g", GoodReplay());
+  Write("b/sub/GAME.W3G", GoodReplay());
+  EXPECT_EQ(Run({"--out", "pages", "a", "b"}), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "pages" / "sub" / "game.html"));
+  EXPECT_TRUE(fs::exists(dir_ / "pages" / "sub" / "GAME~2.html"));
+  EXPECT_NE(err.find("b/sub/GAME.W3G: written as pages/sub/GAME~2.html"), std::string::npos) << err;
+
+  // A name whose page name is one character too long for the file system.
+  std::string name(251, 'n');
+  Write(name + ".w3g", GoodReplay());
+  EXPECT_EQ(Run({"--out", "pages", name + ".w3g"}), 1);
+  EXPECT_NE(err.find(": output not written: cannot create pages/" + name + ".html"), std::string::npos) << err;
+  EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+  EXPECT_EQ(Run({"--json", "--out", "pages", name + ".w3g"}), 1);
+  EXPECT_NE(out.find("\"error\":{\"kind\":\"write_failed\""), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace velkhorn::replay
+#endif
