@@ -107,7 +107,7 @@ void ReadLeave(const std::uint8_t* record, GameTables& tables, StreamState& stat
   AppendPlayerName(state.chatLog, tables, *position);
   state.chatLog += " 离开了游戏。<br>";
   player.leaveSecond = state.gameClock;
-  state.leaves.push_back(LeaveEntry{state.gameClock, player.name, player.id});
+  if (state.recordEntries) state.leaves.push_back(LeaveEntry{state.gameClock, player.name, player.id});
 }
 
 void ReadChat(const std::uint8_t* record, std::size_t n, GameTables& tables, StreamState& state) {
@@ -160,7 +160,7 @@ void ReadChat(const std::uint8_t* record, std::size_t n, GameTables& tables, Str
   entry.text = Utf8ToText(std::span<const std::uint8_t>(record + textStart, length));
   AppendEscapedHtml(log, entry.text);
   log += "<br>";
-  state.chat.push_back(std::move(entry));
+  if (state.recordEntries) state.chat.push_back(std::move(entry));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct StreamState {
   std::string chatLog;           // HTML lines of the report's chat section
   std::vector<ChatEntry> chat;
   std::vector<LeaveEntry> leaves;
+  bool recordEntries = true;     // keep `chat` and `leaves`; the page needs only the chat log
   bool failed = false;           // a read outside the work buffer or a counter overflow
 };
 

@@ -399,6 +399,7 @@ ReplayAnalysis AnalyseReplayData(ByteSource& file, const AnalysisCallbacks& call
   analysis.header = *header;
   analysis.tables.version = header->versionNumber;
   analysis.tables.newerFormat = header->newerFormat;
+  analysis.stream.recordEntries = callbacks.recordEntries;
   analysis.tables.tableSize = TableSizeForVersion(header->versionNumber);
   analysis.headerLengthSeconds = ReplayLengthSeconds(header->lengthMs);
   if (header->versionField >= 10000 && header->versionNumber > kNewestReadableVersion) {
@@ -438,7 +439,9 @@ std::string PageFileName(std::string_view path, std::string_view folder) {
 
 std::string AnalyseReplay(const std::string& path, std::string_view listFolder, const AnalysisCallbacks& callbacks) {
   std::filesystem::path file = PathFromUtf8(path);
-  ReplayAnalysis analysis = AnalyseReplayFile(file, callbacks);
+  AnalysisCallbacks pageOnly = callbacks;
+  pageOnly.recordEntries = false;
+  ReplayAnalysis analysis = AnalyseReplayFile(file, pageOnly);
   if (!analysis.Ok()) return {};
   PageFile page;
   page.fileName = PageFileName(path, listFolder);

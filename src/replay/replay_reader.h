@@ -85,6 +85,9 @@ std::optional<std::uint32_t> ReadReplayLengthSeconds(const std::string& path);
 struct AnalysisCallbacks {
   std::function<void(const std::string& text)> showMessage;
   std::function<void()> pumpEvents;
+  // Keep every chat message and leave as an entry (the command line's JSON). The page is built from the chat
+  // log alone, and a chatty game's entries would cost more memory than the rest of the analysis.
+  bool recordEntries = true;
 };
 
 // Why an analysis gave no page.

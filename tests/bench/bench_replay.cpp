@@ -70,6 +70,8 @@ struct CorpusFile {
   std::string path;
   std::uintmax_t size = 0;
   int blocks = 0;  // how many blocks the analysis reads
+  bool newer = false;
+  bool ok = false;
 };
 
 std::vector<CorpusFile>& Corpus() {
@@ -81,8 +83,10 @@ std::vector<CorpusFile>& Corpus() {
       CorpusFile file;
       file.path = PathToUtf8(it->path());
       file.size = it->file_size();
-      auto source = FileByteSource::Open(it->path());
-      if (source) file.blocks = AnalyseReplayData(*source, AnalysisCallbacks{}).blocksRead;
+      ReplayAnalysis analysis = AnalyseReplayFile(it->path(), AnalysisCallbacks{});
+      file.blocks = analysis.blocksRead;
+      file.newer = analysis.header.newerFormat;
+      file.ok = analysis.Ok();
       out.push_back(file);
     }
     std::sort(out.begin(), out.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.path < b.path; });
@@ -93,21 +97,29 @@ std::vector<CorpusFile>& Corpus() {
 
 // Reads and inflates the first `blocks` blocks of a replay the way the analysis walks them.
 std::size_t InflateOnly(const CorpusFile& file, std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& out) {
-  auto source = FileByteSource::Open(PathFromUtf8(file.path));
-  if (!source) return 0;
-  auto header = ReadReplayHeader(*source);
+  auto opened = FileByteSource::Open(PathFromUtf8(file.path));
+  if (!opened) return 0;
+  OffsetByteSource source(*opened, LocateReplay(*opened).offset);
+  auto header = ReadReplayHeader(source);
   if (!header) return 0;
+  const std::size_t headSize = BlockHeaderSize(*header);
   z_stream stream{};
   inflateInit(&stream);
   std::size_t total = 0;
   std::uint64_t offset = header->firstBlockOffset;
   for (int block = 1; block <= file.blocks; ++block) {
-    std::uint8_t head[4];
-    if (source->ReadAt(offset, head, 4).value_or(0) < 4) break;
-    std::size_t n = head[0] | (head[1] << 8);
-    std::size_t m = head[2] | (head[3] << 8);
+    std::uint8_t head[8];
+    if (source.ReadAt(offset, head, 8).value_or(0) < 8) break;
+    std::size_t n, m;
+    if (header->newerFormat) {
+      n = head[0] | (head[1] << 8) | (std::size_t{head[2]} << 16) | (std::size_t{head[3]} << 24);
+      m = head[4] | (head[5] << 8) | (std::size_t{head[6]} << 16) | (std::size_t{head[7]} << 24);
+    } else {
+      n = head[0] | (head[1] << 8);
+      m = head[2] | (head[3] << 8);
+    }
     compressed.resize(n);
-    if (source->ReadAt(offset + 8, compressed.data(), n).value_or(0) < n) break;
+    if (source.ReadAt(offset + headSize, compressed.data(), n).value_or(0) < n) break;
     out.resize(m);
     inflateReset(&stream);
     stream.next_in = compressed.data();
@@ -116,7 +128,7 @@ std::size_t InflateOnly(const CorpusFile& file, std::vector<std::uint8_t>& compr
     stream.avail_out = static_cast<uInt>(m);
     inflate(&stream, Z_FINISH);
     total += m - stream.avail_out;
-    offset += 8 + n;
+    offset += headSize + n;
   }
   inflateEnd(&stream);
   return total;
@@ -186,26 +198,39 @@ int main(int argc, char** argv) {
                 reporter.cpuMedians["BM_AnalyseReplay"] / reporter.cpuMedians["BM_InflateOnly"]);
   }
 
-  // Peak heap of the largest replay's analysis, page included, against the page's own size.
-  const CorpusFile& largest =
-      *std::max_element(Corpus().begin(), Corpus().end(), [](const CorpusFile& a, const CorpusFile& b) {
-        return a.size < b.size;
-      });
-  const CorpusFile* largestClassic = nullptr;
+  std::size_t analysed = 0, newer = 0;
   for (const CorpusFile& file : Corpus()) {
-    if (file.blocks > 1 && (largestClassic == nullptr || file.size > largestClassic->size)) largestClassic = &file;
+    analysed += file.ok ? 1 : 0;
+    newer += file.newer ? 1 : 0;
   }
-  for (const CorpusFile* file : {&largest, largestClassic}) {
+  std::printf("analysed in full: %zu of %zu replays (%zu of the newer format)\n", analysed, Corpus().size(), newer);
+
+  // Peak heap of the largest classic and the largest newer replay's analysis, page included.
+  const CorpusFile* largestClassic = nullptr;
+  const CorpusFile* largestNewer = nullptr;
+  for (const CorpusFile& file : Corpus()) {
+    const CorpusFile*& largest = file.newer ? largestNewer : largestClassic;
+    if (largest == nullptr || file.size > largest->size) largest = &file;
+  }
+  std::size_t peaks[2] = {0, 0};
+  int which = 0;
+  for (const CorpusFile* file : {largestClassic, largestNewer}) {
+    ++which;
     if (file == nullptr) continue;
     gLive = 0;
     gPeak = 0;
     gCounting = true;
     std::string page = AnalyseReplay(file->path, PathToUtf8(kCorpus), AnalysisCallbacks{});
     gCounting = false;
-    std::printf("%s (%.2f MB, %d blocks): peak heap %.1f KB, page %.1f KB, beyond the page %.1f KB\n",
-                file->path.c_str(), static_cast<double>(file->size) / 1e6, file->blocks,
-                static_cast<double>(gPeak.load()) / 1024, static_cast<double>(page.size()) / 1024,
+    peaks[which - 1] = gPeak.load();
+    std::printf("%s (%s, %.2f MB, %d blocks): peak heap %.1f KB, page %.1f KB, beyond the page %.1f KB\n",
+                file->path.c_str(), file->newer ? "newer" : "classic", static_cast<double>(file->size) / 1e6,
+                file->blocks, static_cast<double>(gPeak.load()) / 1024, static_cast<double>(page.size()) / 1024,
                 (static_cast<double>(gPeak.load()) - static_cast<double>(page.size())) / 1024);
+  }
+  if (peaks[0] > 0 && peaks[1] > 0) {
+    std::printf("peak heap, largest newer / largest classic: %.2f (limit 2)\n",
+                static_cast<double>(peaks[1]) / static_cast<double>(peaks[0]));
   }
   benchmark::Shutdown();
   return 0;

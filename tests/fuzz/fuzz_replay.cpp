@@ -2,7 +2,9 @@
 //
 // An input that starts with "VKS1" is taken as the decompressed stream itself: it is wrapped into a replay
 // of 8192-byte zlib blocks first, so that the fuzzer reaches the description and record decoders without
-// having to get through deflate. Every other input is analysed as a replay file.
+// having to get through deflate. The stream's first byte is the version: 32 and above make a replay of the
+// newer format (version field 10000 + it, 12-byte block headers). Every other input is analysed as a replay
+// file (bare or in a container).
 #include <zlib.h>
 
 #include <cstddef>
@@ -26,6 +28,8 @@ void Analyse(std::span<const std::uint8_t> bytes) {
   };
   callbacks.pumpEvents = [] {};
   ReplayAnalysis analysis = AnalyseReplayData(source, callbacks);
+  if (analysis.inflatedBytes > kMaxInflatedTotal) __builtin_trap();
+  if (analysis.Ok() != analysis.problemText.empty()) __builtin_trap();
   if (analysis.Ok()) {
     std::string page = BuildReportPage(analysis, PageFile{"fuzz.w3g", "2024/1/1 0:00:00"});
     if (page.empty()) __builtin_trap();
@@ -45,7 +49,10 @@ std::vector<std::uint8_t> WrapStream(std::span<const std::uint8_t> stream) {
   std::size_t blocks = (stream.size() + kBlock - 1) / kBlock;
   file[0x2C] = static_cast<std::uint8_t>(blocks);
   file[0x2D] = static_cast<std::uint8_t>(blocks >> 8);
-  file[0x34] = stream.empty() ? 26 : stream[0];  // the version comes from the stream's first byte
+  const std::uint32_t version = stream.empty() ? 26 : stream[0];  // the version comes from the stream's first byte
+  const bool newer = version >= 32;
+  const std::uint32_t field = newer ? 10000 + version : version;
+  for (int i = 0; i < 4; ++i) file[0x34 + i] = static_cast<std::uint8_t>(field >> (8 * i));
   std::vector<std::uint8_t> block(kBlock);
   std::vector<std::uint8_t> packed(compressBound(kBlock));
   for (std::size_t start = 0; start < stream.size(); start += kBlock) {
@@ -54,8 +61,8 @@ std::vector<std::uint8_t> WrapStream(std::span<const std::uint8_t> stream) {
     std::memcpy(block.data(), stream.data() + start, count);
     uLongf size = static_cast<uLongf>(packed.size());
     if (compress2(packed.data(), &size, block.data(), kBlock, 1) != Z_OK) return {};
-    Put(file, static_cast<std::uint32_t>(size), 2);
-    Put(file, kBlock, 2);
+    Put(file, static_cast<std::uint32_t>(size), newer ? 4 : 2);
+    Put(file, kBlock, newer ? 4 : 2);
     Put(file, 0, 4);
     file.insert(file.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
   }

@@ -34,22 +34,25 @@ fi
 if [[ -d "$corpus_src" ]]; then
   find "$corpus_src" -type f -name '*.w3g' -size -2M -print0 |
     while IFS= read -r -d '' f; do cp "$f" "$work/corpus/$(basename "$f" | tr ' ' '_')"; done
-  # Decompressed streams of the classic replays (the first blocks), for the stream mode of the target.
+  # Decompressed streams of the replays (the first blocks), for the stream mode of the target; from 1.32 on
+  # block headers hold 32-bit sizes.
   if command -v python3 >/dev/null; then
     python3 - "$corpus_src" "$work/corpus" <<'PY' || true
 import glob, os, struct, sys, zlib
 src, dst = sys.argv[1], sys.argv[2]
 for path in sorted(glob.glob(os.path.join(src, '**', '*.w3g'), recursive=True)):
     data = open(path, 'rb').read()
-    if len(data) < 0x44 or data[0x24] == 0 or struct.unpack_from('<I', data, 0x34)[0] >= 10032:
+    if len(data) < 0x44 or data[0x24] == 0:
         continue
     version = struct.unpack_from('<I', data, 0x34)[0]
+    newer = version >= 10032
     version = version - 10000 if version >= 10000 else version & 0xFF
     offset, stream = data[0x1C], b''
     for _ in range(min(3, struct.unpack_from('<H', data, 0x2C)[0])):
-        n = struct.unpack_from('<H', data, offset)[0]
-        stream += zlib.decompressobj().decompress(data[offset + 8:offset + 8 + n])
-        offset += 8 + n
+        n = struct.unpack_from('<I' if newer else '<H', data, offset)[0]
+        head = 12 if newer else 8
+        stream += zlib.decompressobj().decompress(data[offset + head:offset + head + n])
+        offset += head + n
     name = os.path.basename(path).replace(' ', '_') + '.stream'
     open(os.path.join(dst, name), 'wb').write(b'VKS1' + bytes([version]) + stream[1:])
 PY

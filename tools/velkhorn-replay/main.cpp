@@ -181,6 +181,7 @@ int Run(const std::vector<std::string>& args) {
   for (const Job& job : jobs) {
     replay::AnalysisCallbacks callbacks;
     callbacks.showMessage = [&job](const std::string& text) { Report(job.shownPath, text); };
+    callbacks.recordEntries = json;
     replay::ReplayAnalysis analysis = replay::AnalyseReplayFile(job.file, callbacks);
     if (!analysis.Ok()) {
       Report(job.shownPath, analysis.problemText);
