@@ -33,12 +33,14 @@ class ReplayArchive : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void LastReplayOf(std::uint32_t lengthMs, int layout = 1) {
+  // `wrapped`: saved inside a "GRBN" container, as some clients save replays.
+  void LastReplayOf(std::uint32_t lengthMs, int layout = 1, bool wrapped = false) {
     fs::create_directories(dir_ / "replay");
     replaytest::HeaderFixture header;
     header.lengthMs = lengthMs;
     header.layout = layout;
-    const auto bytes = replaytest::BuildReplay(header, {});
+    auto bytes = replaytest::BuildReplay(header, {});
+    if (wrapped) bytes = replaytest::InContainer(bytes, 2, 51200);
     std::ofstream(dir_ / "replay" / "LastReplay.w3g", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
@@ -57,13 +59,14 @@ TEST_F(ReplayArchive, OnlyGamesLongerThanFiveMinutesAreKeptWhileShortOnesAreSkip
     std::uint32_t lengthMs;
     int layout;
     bool kept;
+    bool wrapped = false;
   };
   const Case cases[] = {{300000, 1, false}, {300500, 1, false}, {300600, 1, true}, {60000, 1, false},
-                        {1200000, 0, true}, {299999, 0, false}};
+                        {1200000, 0, true}, {299999, 0, false}, {300600, 1, true, true}, {60000, 1, false, true}};
   for (const Case& c : cases) {
     fs::remove_all(dir_ / "replay");
     notices_.clear();
-    LastReplayOf(c.lengthMs, c.layout);
+    LastReplayOf(c.lengthMs, c.layout, c.wrapped);
     SaveDecision(links_);
     EXPECT_EQ(fs::exists(Archived()), c.kept) << c.lengthMs << " ms";
     ASSERT_EQ(notices_.size(), 1u) << c.lengthMs;
