@@ -1,0 +1,426 @@
+// WinHTTP transfers under Wine against a loopback server run by the test itself: the states reach the
+// interface thread from its message loop, replies are read in pieces, and broken, silent and unaccepted
+// connections end in the error state through the time-outs.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/win32_http.h"
+
+namespace velkhorn::platform::win32 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct WinsockUp {
+  WinsockUp() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+  ~WinsockUp() { WSACleanup(); }
+};
+
+SOCKET Listen(int backlog, int& port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  listen(s, backlog);
+  int size = sizeof(address);
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+  port = ntohs(address.sin_port);
+  return s;
+}
+
+void SendAll(SOCKET s, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    int n = send(s, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+std::string Head(int status, std::size_t contentLength, const std::string& extra = "") {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(contentLength) +
+         "\r\nConnection: close\r\n" + extra + "\r\n";
+}
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1. respond writes the reply to the socket; it may wait
+// through Wait(), which gives up when the server stops.
+class LoopbackServer {
+ public:
+  using Respond = std::function<void(LoopbackServer&, SOCKET, const std::string& request)>;
+
+  explicit LoopbackServer(Respond respond) : respond_(std::move(respond)) {
+    listener_ = Listen(8, port_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    closesocket(listener_);
+  }
+
+  std::string Url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
+
+  // Lets a waiting reply go on.
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Waits for Release (ms < 0) or for ms milliseconds; false when the server is stopping.
+  bool Wait(int ms) {
+    std::unique_lock lock(mutex_);
+    if (ms < 0) {
+      changed_.wait(lock, [this] { return stopping_ || released_; });
+    } else {
+      changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    }
+    return !stopping_;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  int Replied() { return replied_; }
+
+ private:
+  void Serve() {
+    while (true) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+      fd_set ready;
+      FD_ZERO(&ready);
+      FD_SET(listener_, &ready);
+      timeval wait{0, 50'000};
+      if (select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) continue;
+      std::string request = ReadRequest(client);
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+      }
+      respond_(*this, client, request);
+      ++replied_;
+      shutdown(client, SD_SEND);
+      closesocket(client);
+    }
+  }
+
+  static std::string ReadRequest(SOCKET client) {
+    std::string text;
+    char buffer[4096];
+    std::size_t need = std::string::npos;
+    while (need == std::string::npos || text.size() < need) {
+      int n = recv(client, buffer, sizeof(buffer), 0);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      std::size_t end = text.find("\r\n\r\n");
+      if (need == std::string::npos && end != std::string::npos) {
+        std::size_t length = 0;
+        std::size_t at = text.find("Content-Length:");
+        if (at != std::string::npos && at < end) length = std::stoul(text.substr(at + 15));
+        need = end + 4 + length;
+      }
+    }
+    return text;
+  }
+
+  WinsockUp winsock_;
+  Respond respond_;
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  bool released_ = false;
+  std::vector<std::string> requests_;
+  std::atomic<int> replied_{0};
+};
+
+struct Seen {
+  HttpState state;
+  DWORD thread;
+};
+
+class Win32HttpTest : public ::testing::Test {
+ protected:
+  Win32Http http{GetModuleHandleW(nullptr)};
+  std::vector<Seen> seen;
+
+  std::unique_ptr<HttpTransfer> Start(HttpRequest request) {
+    return http.Start(request, [this](HttpState state) { seen.push_back({state, GetCurrentThreadId()}); });
+  }
+  std::unique_ptr<HttpTransfer> Get(const std::string& url, int connectMs = kHttpConnectTimeoutMs,
+                                    int stallMs = kHttpStallTimeoutMs) {
+    HttpRequest request;
+    request.url = url;
+    request.connectTimeoutMs = connectMs;
+    request.stallTimeoutMs = stallMs;
+    return Start(request);
+  }
+
+  // Runs the thread's message loop until done() or the deadline.
+  static bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+  }
+  bool Finished() const {
+    return !seen.empty() && seen.back().state != HttpState::ResponseReceived;
+  }
+  std::vector<int> States() const {
+    std::vector<int> states;
+    for (const Seen& s : seen) states.push_back(static_cast<int>(s.state));
+    return states;
+  }
+};
+
+TEST_F(Win32HttpTest, GetDeliversHeadersThenTheBodyInPiecesOnTheInterfaceThread) {
+  std::string body(3000, 'a');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, body.size(), "X-Map-Name: chenghai\r\n") + body);
+  });
+  auto transfer = Get(server.Url("/war3/longdate/news.asp?b=2.0"));
+  EXPECT_TRUE(seen.empty()) << "no state inside Start";
+  EXPECT_EQ(transfer->GetChunk(1024), "");
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  for (const Seen& s : seen) EXPECT_EQ(s.thread, GetCurrentThreadId());
+  EXPECT_EQ(transfer->Status(), 200);
+  EXPECT_EQ(transfer->Header("content-length"), "3000");
+  EXPECT_EQ(transfer->Header("X-MAP-NAME"), "chenghai");
+  std::vector<std::size_t> sizes;
+  std::string read;
+  for (std::string piece = transfer->GetChunk(1024); !piece.empty(); piece = transfer->GetChunk(1024)) {
+    sizes.push_back(piece.size());
+    read += piece;
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1024, 1024, 952}));
+  EXPECT_EQ(read, body);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].rfind("GET /war3/longdate/news.asp?b=2.0 HTTP/1.1\r\n", 0), 0u)
+      << server.Requests()[0];
+}
+
+TEST_F(Win32HttpTest, PostGoesOutInCapitalsWithTheFormHeaderAndBody) {
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(200, 7) + "errpass"); });
+  HttpRequest request;
+  request.url = server.Url("/war3/longdate/login.asp");
+  request.method = "post";
+  request.body = "u=%E7%8E%A9&p=a%26b&m=";
+  request.headers = "Content-Type:application/x-www-form-urlencoded";
+  auto transfer = Start(request);
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  EXPECT_EQ(transfer->GetChunk(1024), "errpass");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string sent = server.Requests()[0];
+  EXPECT_EQ(sent.rfind("POST /war3/longdate/login.asp HTTP/1.1\r\n", 0), 0u) << sent;
+  EXPECT_NE(sent.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), request.body);
+}
+
+TEST_F(Win32HttpTest, ErrorStatusIsACompletedTransferWithItsCode) {
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(404, 4) + "gone"); });
+  auto transfer = Get(server.Url("/war3/maps/none.w3x"));
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  EXPECT_EQ(transfer->Status(), 404);
+  EXPECT_EQ(transfer->GetChunk(1024), "gone");
+}
+
+TEST_F(Win32HttpTest, AddressesThatCannotBeReachedEndInErrorFromTheLoop) {
+  int closedPort = 0;
+  {
+    WinsockUp winsock;
+    SOCKET s = Listen(1, closedPort);
+    closesocket(s);
+  }
+  for (std::string url : {std::string("ftp://127.0.0.1/x"), std::string("not an address"),
+                          "http://127.0.0.1:" + std::to_string(closedPort) + "/"}) {
+    SCOPED_TRACE(url);
+    seen.clear();
+    auto transfer = Get(url);
+    EXPECT_TRUE(seen.empty()) << "no state inside Start, even for a bad address";
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+    EXPECT_EQ(States(), (std::vector<int>{11}));
+  }
+}
+
+TEST_F(Win32HttpTest, ReplyCutBeforeItsAnnouncedLengthIsAnError) {
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, 5000) + std::string(2000, 'm'));
+  });
+  auto transfer = Get(server.Url("/war3/maps/cut.w3x"));
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 11}));
+  EXPECT_EQ(transfer->GetChunk(1024), "") << "nothing to read from a broken reply";
+}
+
+TEST_F(Win32HttpTest, SilentServiceEndsInErrorAfterTheStallTimeOut) {
+  LoopbackServer server([&](LoopbackServer& self, SOCKET, const std::string&) { self.Wait(-1); });
+  auto transfer = Get(server.Url("/war3/longdate/links.asp"), kHttpConnectTimeoutMs, 1000);
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << "a silent service must end the request";
+  EXPECT_EQ(States(), (std::vector<int>{11}));
+  server.Release();
+}
+
+TEST_F(Win32HttpTest, BodyThatStopsMidwayEndsInErrorAfterTheStallTimeOut) {
+  LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, 4096) + std::string(1000, 'm'));
+    self.Wait(-1);
+  });
+  auto transfer = Get(server.Url("/war3/maps/stall.w3x"), kHttpConnectTimeoutMs, 1000);
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 11}));
+  server.Release();
+}
+
+TEST_F(Win32HttpTest, UnacceptedConnectionEndsInErrorAfterTheConnectTimeOut) {
+  WinsockUp winsock;
+  int port = 0;
+  SOCKET listener = Listen(1, port);
+  // Fill the listener's queue: the system then drops further connection attempts unanswered.
+  std::vector<SOCKET> fillers;
+  for (int i = 0; i < 4; ++i) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    fillers.push_back(s);
+  }
+  auto transfer = Get("http://127.0.0.1:" + std::to_string(port) + "/", 1000, 120'000);
+  const bool ended = PumpUntil([&] { return Finished(); });
+  for (SOCKET s : fillers) closesocket(s);
+  closesocket(listener);
+  ASSERT_TRUE(ended) << "an unanswered connection attempt must end the request";
+  EXPECT_EQ(States(), (std::vector<int>{11}));
+}
+
+TEST_F(Win32HttpTest, SlowReplyThatKeepsMovingIsNeverCut) {
+  LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, 8 * 100));
+    for (int i = 0; i < 8 && self.Wait(300); ++i) SendAll(s, std::string(100, static_cast<char>('0' + i)));
+  });
+  // 2.4 s in all, but never more than 0.3 s without a byte: the 1 s stall time-out must not fire.
+  auto transfer = Get(server.Url("/war3/maps/slow.w3x"), kHttpConnectTimeoutMs, 1000);
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  std::string read;
+  for (std::string piece = transfer->GetChunk(1024); !piece.empty(); piece = transfer->GetChunk(1024)) read += piece;
+  EXPECT_EQ(read.size(), 800u);
+  EXPECT_EQ(read.substr(700), std::string(100, '7'));
+}
+
+TEST_F(Win32HttpTest, StartReturnsAndTheLoopRunsWhileTheServiceHoldsItsReply) {
+  LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+    if (self.Wait(-1)) SendAll(s, Head(200, 2) + "ok");
+  });
+  int ticks = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+  auto transfer = Get(server.Url("/war3/longdate/links.asp"));
+  // The loop keeps dispatching (timer messages) while the request waits at the service.
+  ASSERT_TRUE(PumpUntil([&] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) ++ticks;
+    return !server.Requests().empty() && ticks >= 5;
+  }));
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(seen.empty());
+  server.Release();
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  EXPECT_EQ(transfer->GetChunk(1024), "ok");
+}
+
+TEST_F(Win32HttpTest, NothingIsReportedAfterCancelOrAfterTheHandlerDropsTheTransfer) {
+  LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+    if (self.Wait(-1)) SendAll(s, Head(200, 4) + "late");
+  });
+  auto cancelled = Get(server.Url("/a"));
+  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }));
+  cancelled->Cancel();
+  server.Release();
+  ASSERT_TRUE(PumpUntil([&] { return server.Replied() == 1; }));
+  // The worker may still be reading: give any late state the chance to arrive.
+  PumpUntil([] { return false; }, 1);
+  EXPECT_TRUE(seen.empty()) << "a state arrived after Cancel";
+
+  LoopbackServer second([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(200, 4) + "body"); });
+  std::unique_ptr<HttpTransfer> dropped;
+  HttpRequest request;
+  request.url = second.Url("/b");
+  dropped = http.Start(request, [&](HttpState state) {
+    seen.push_back({state, GetCurrentThreadId()});
+    dropped.reset();  // a handler that unloads its window on the first state
+  });
+  ASSERT_TRUE(PumpUntil([&] { return second.Replied() == 1 && !seen.empty(); }));
+  PumpUntil([] { return false; }, 1);
+  EXPECT_EQ(States(), (std::vector<int>{8}));
+}
+
+// Throughput of one large reply over loopback, by hand:
+//   velkhorn_tests.exe --gtest_also_run_disabled_tests --gtest_filter=*Measure*
+TEST_F(Win32HttpTest, DISABLED_MeasureLargeReply) {
+  const std::size_t size = 32u << 20;
+  const std::string piece(64 * 1024, 'w');
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, size));
+    for (std::size_t sent = 0; sent < size; sent += piece.size()) SendAll(s, piece);
+  });
+  const auto started = Clock::now();
+  auto transfer = Get(server.Url("/war3/maps/large.w3x"));
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 120));
+  const auto arrived = Clock::now();
+  std::size_t read = 0;
+  for (std::string p = transfer->GetChunk(1024); !p.empty(); p = transfer->GetChunk(1024)) read += p.size();
+  const auto drained = Clock::now();
+  ASSERT_EQ(read, size);
+  auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  std::printf("%zu bytes: transfer %.0f ms (%.1f MB/s), reading in 1024-byte pieces %.0f ms\n", size,
+              ms(started, arrived), size / 1048576.0 / (ms(started, arrived) / 1000), ms(arrived, drained));
+}
+
+}  // namespace
+}  // namespace velkhorn::platform::win32
