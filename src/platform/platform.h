@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -22,6 +23,7 @@ struct Platform {
   Dialogs& dialogs;
   UiHost& ui;
   Tray& tray;
+  HttpTransfers& http;
 };
 
 }  // namespace velkhorn::platform

@@ -126,6 +126,8 @@ class DataTest(ServiceTestCase):
         for record in elements[1:-1]:
             label, address = record.split("$")
             self.assertTrue(label and address.startswith(self.service.base), record)
+            status, _, _ = request(self.service, "GET", urllib.parse.urlsplit(address).path)
+            self.assertEqual(status, 200, f"the link {record} leads nowhere")
         catalogue = elements[-1]
         self.assertTrue(catalogue.startswith(self.service.base + "/"), catalogue)
 
@@ -158,10 +160,12 @@ class DataTest(ServiceTestCase):
         for item in elements[2:-1]:
             address, title, prefix = item.split("$")
             self.assertTrue(address.startswith(self.service.base) and title and prefix, item)
+            status, _, _ = request(self.service, "GET", urllib.parse.urlsplit(address).path)
+            self.assertEqual(status, 200, f"the news item {item} leads nowhere")
 
     def test_pages_and_the_request_log(self):
         targets = [("/", 200), ("/war3", 200), ("/reg.html", 200), ("/war3/userclick/", 200), ("/nothing", 404),
-                   ("/war3/maps/../accounts.json", 404)]
+                   ("/war3/maps/../accounts.json", 404), ("/war3/news/1.html", 200), ("/war3/download.html", 200)]
         for target, expected in targets:
             with self.subTest(target=target):
                 status, reply, body = request(self.service, "GET", target)

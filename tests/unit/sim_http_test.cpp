@@ -2,7 +2,6 @@
 // from the loop, in order, at the scripted times, and time-outs end a request with the error state.
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_http.h"
 #include "platform/sim/sim_platform.h"
 
 namespace velkhorn::platform::sim {
@@ -21,14 +20,14 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
 class SimHttpTest : public ::testing::Test {
  protected:
   SimPlatform sim;
-  SimHttp http{sim};
+  SimHttp& http = sim.http;
   std::vector<Seen> seen;
   std::uint64_t startedAt = 0;
 
   std::unique_ptr<HttpTransfer> Start(std::string url, HttpRequest request = {}) {
     request.url = std::move(url);
-    startedAt = sim.NowMs();
-    return http.Start(request, [this](HttpState state) { seen.push_back({state, sim.NowMs() - startedAt}); });
+    startedAt = sim.loop.NowMs();
+    return http.Start(request, [this](HttpState state) { seen.push_back({state, sim.loop.NowMs() - startedAt}); });
   }
 };
 
@@ -44,7 +43,7 @@ TEST_F(SimHttpTest, StatesComeFromTheLoopAndTheBodyIsReadInFullPiecesButTheLast)
 
   EXPECT_TRUE(seen.empty()) << "no state may be reported inside Start";
   EXPECT_EQ(transfer->GetChunk(1024), "") << "nothing to read before completion";
-  sim.PumpPending();
+  sim.loop.PumpPending();
   ASSERT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 0}}));
   EXPECT_EQ(transfer->Status(), 200);
   EXPECT_EQ(transfer->Header("content-length"), "2500");
@@ -110,7 +109,7 @@ TEST_F(SimHttpTest, AddressesWithoutAReplyOrNotHttpAreRefused) {
     SCOPED_TRACE(url);
     seen.clear();
     auto transfer = Start(url);
-    sim.PumpPending();
+    sim.loop.PumpPending();
     EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::Error, 0}}));
   }
 }
@@ -120,11 +119,11 @@ TEST_F(SimHttpTest, LongestPrefixWinsAndALaterReplyForThePrefixReplacesTheEarlie
   http.Reply("http://svc/war3/longdate/news.asp", 200, "old news");
   http.Reply("http://svc/war3/longdate/news.asp", 404, "gone");
   auto transfer = Start("http://svc/war3/longdate/news.asp?b=2.0");
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_EQ(transfer->Status(), 404);
   EXPECT_EQ(transfer->GetChunk(1024), "gone");
   auto other = Start("http://svc/war3/longdate/links.asp");
-  sim.PumpPending();
+  sim.loop.PumpPending();
   EXPECT_EQ(other->GetChunk(1024), "site");
 }
 
@@ -141,11 +140,11 @@ TEST_F(SimHttpTest, CancelOrDestroyingTheTransferStopsEveryLaterState) {
 
   seen.clear();
   std::unique_ptr<HttpTransfer> dropped;
-  startedAt = sim.NowMs();
+  startedAt = sim.loop.NowMs();
   HttpRequest request;
   request.url = "http://svc/b";
   dropped = http.Start(request, [&](HttpState state) {
-    seen.push_back({state, sim.NowMs() - startedAt});
+    seen.push_back({state, sim.loop.NowMs() - startedAt});
     dropped.reset();  // a handler that unloads its window on the first state
   });
   sim.Advance(10'000);

@@ -171,7 +171,8 @@ struct Seen {
 
 class Win32HttpTest : public ::testing::Test {
  protected:
-  Win32Http http{GetModuleHandleW(nullptr)};
+  MessageWindow window{GetModuleHandleW(nullptr)};
+  Win32Http http{window};
   std::vector<Seen> seen;
 
   std::unique_ptr<HttpTransfer> Start(HttpRequest request) {

@@ -17,6 +17,7 @@ from __future__ import annotations
 import argparse
 import html
 import http.server
+import re
 import signal
 import socketserver
 import sys
@@ -160,9 +161,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "/war3/": ("Tovrinak 魔兽专区", "<p>Velkhorn 官方网站。</p>"),
             "/reg.html": ("注册帐号", "<p>注册 Tovrinak 帐号。</p>"),
             "/war3/userclick/": ("userclick", "<p>ok</p>"),
+            "/war3/download.html": ("新版下载", "<p>Velkhorn 新版本下载。</p>"),
+            "/war3/maps.html": ("地图专区", "<p>地图列表见软件的地图页。</p>"),
         }
         if path in pages:
             return self.send_html(200, page(*pages[path]))
+        if re.fullmatch(r"/war3/news/[0-9]+\.html", path):
+            return self.send_html(200, page("新闻", f"<p>新闻 {html.escape(path)}</p>"))
         return self.send_html(404, page("404", "<p>没有这个页面。</p>"))
 
     # ---- replies ----

@@ -16,6 +16,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_dialogs.h"
 #include "platform/sim/sim_event_loop.h"
+#include "platform/sim/sim_http.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_registry.h"
@@ -39,8 +40,11 @@ class SimPlatform final {
   SimDialogs dialogs;
   SimUiHost ui;
   SimTray tray;
+  SimHttp http{loop};  // scripted replies: sim.http.Reply(urlPrefix, status, body, timing)
 
-  Platform platform() { return Platform{input, desktop, clipboard, registry, processes, loop, dialogs, ui, tray}; }
+  Platform platform() {
+    return Platform{input, desktop, clipboard, registry, processes, loop, dialogs, ui, tray, http};
+  }
 
   // ---- what a user does ----
   void UserKeyDown(int vk) { input.UserKeyDown(vk); }

@@ -10,14 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"VelkhornHttpStates";
-constexpr UINT kMsgState = WM_APP + 40;
 constexpr DWORD kReadBytes = 64 * 1024;
 
 // Closes a WinHTTP handle when it goes out of scope.
@@ -88,7 +86,7 @@ struct Win32Http::Job {
   void Post(const std::shared_ptr<Job>& self, HttpState state) {
     if (abandoned) return;
     auto* held = new std::shared_ptr<Job>(self);
-    if (!PostMessageW(window, kMsgState, static_cast<WPARAM>(state), reinterpret_cast<LPARAM>(held))) delete held;
+    if (!PostMessageW(window, kMsgHttpState, static_cast<WPARAM>(state), reinterpret_cast<LPARAM>(held))) delete held;
   }
 
   // Worker: the whole transfer; returns the final state.
@@ -195,26 +193,36 @@ class Win32Transfer final : public HttpTransfer {
 
 }  // namespace
 
-Win32Http::Win32Http(HINSTANCE instance) : session_(std::make_shared<Session>()) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);  // a second object finds the class already there
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+Win32Http::Win32Http(MessageWindow& window) : window_(window), session_(std::make_shared<Session>()) {
+  window_.On(kMsgHttpState, [](WPARAM wParam, LPARAM lParam) {
+    std::unique_ptr<std::shared_ptr<Job>> held(reinterpret_cast<std::shared_ptr<Job>*>(lParam));
+    std::shared_ptr<Job> job = *held;  // keeps the job while its handler may destroy the transfer
+    if (job->over) return;
+    auto state = static_cast<HttpState>(wParam);
+    if (state == HttpState::ResponseReceived) {
+      job->headSeen = true;
+    } else {
+      job->over = true;
+      job->complete = state == HttpState::ResponseCompleted;
+    }
+    if (job->onState) {
+      try {
+        job->onState(state);
+      } catch (...) {
+      }
+    }
+  });
 }
 
 Win32Http::~Win32Http() {
-  // Workers still running keep their job and the session alive; their last posts find no window and
-  // free what they carried.
-  if (window_) DestroyWindow(window_);
+  // Workers still running keep their job and the session alive; what they post later is not answered.
+  window_.Off(kMsgHttpState);
 }
 
 std::unique_ptr<HttpTransfer> Win32Http::Start(const HttpRequest& request, std::function<void(HttpState)> onState) {
   auto job = std::make_shared<Job>();
   job->request = request;
-  job->window = window_;
+  job->window = window_.handle();
   job->session = session_;
   job->onState = std::move(onState);
   try {
@@ -226,27 +234,6 @@ std::unique_ptr<HttpTransfer> Win32Http::Start(const HttpRequest& request, std::
     job->Post(job, HttpState::Error);  // no thread: the request fails the same way as any other
   }
   return std::make_unique<Win32Transfer>(job);
-}
-
-LRESULT CALLBACK Win32Http::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != kMsgState) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  std::unique_ptr<std::shared_ptr<Job>> held(reinterpret_cast<std::shared_ptr<Job>*>(lParam));
-  std::shared_ptr<Job> job = *held;  // keeps the job while its handler may destroy the transfer
-  if (job->over) return 0;
-  auto state = static_cast<HttpState>(wParam);
-  if (state == HttpState::ResponseReceived) {
-    job->headSeen = true;
-  } else {
-    job->over = true;
-    job->complete = state == HttpState::ResponseCompleted;
-  }
-  if (job->onState) {
-    try {
-      job->onState(state);
-    } catch (...) {
-    }
-  }
-  return 0;
 }
 
 }  // namespace velkhorn::platform::win32

@@ -10,6 +10,7 @@ Win32Platform::Win32Platform(HINSTANCE instance)
       clipboard_(messages_.handle()),
       loop_(messages_),
       browsers_(loop_),
-      tray_(instance, messages_, ui_) {}
+      tray_(instance, messages_, ui_),
+      http_(messages_) {}
 
 }  // namespace velkhorn::platform::win32

@@ -10,6 +10,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_http.h"
 #include "platform/win32/win32_input.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
@@ -26,7 +27,7 @@ class Win32Platform final {
   Win32Platform& operator=(const Win32Platform&) = delete;
 
   Platform platform() {
-    return Platform{input_, desktop_, clipboard_, registry_, processes_, loop_, dialogs_, ui_, tray_};
+    return Platform{input_, desktop_, clipboard_, registry_, processes_, loop_, dialogs_, ui_, tray_, http_};
   }
   HINSTANCE instance() const { return instance_; }
   HWND messageWindow() const { return messages_.handle(); }
@@ -41,6 +42,7 @@ class Win32Platform final {
   Win32UiHost& uiHost() { return ui_; }
   Win32Tray& tray() { return tray_; }
   Win32Browsers& browsers() { return browsers_; }
+  Win32Http& http() { return http_; }
 
   // The window that owns message boxes: the main window once it exists.
   void SetDialogOwner(HWND owner) { dialogs_.SetOwner(owner); }
@@ -60,6 +62,7 @@ class Win32Platform final {
   Win32Browsers browsers_;
   Win32Dialogs dialogs_;
   Win32Tray tray_;
+  Win32Http http_;
 };
 
 }  // namespace velkhorn::platform::win32
