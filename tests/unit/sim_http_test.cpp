@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_platform.h"
+#include "unit/http_pieces.h"
 
 namespace velkhorn::platform::sim {
 namespace {
@@ -49,14 +50,9 @@ TEST_F(SimHttpTest, StatesComeFromTheLoopAndTheBodyIsReadInFullPiecesButTheLast)
   EXPECT_EQ(transfer->Header("content-length"), "2500");
   EXPECT_EQ(transfer->Header("X-Missing"), "");
 
-  std::vector<std::size_t> sizes;
-  std::string read;
-  for (std::string piece = transfer->GetChunk(1024); !piece.empty(); piece = transfer->GetChunk(1024)) {
-    sizes.push_back(piece.size());
-    read += piece;
-  }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{1024, 1024, 452}));
-  EXPECT_EQ(read, body);
+  auto pieces = ReadPieces(*transfer);
+  EXPECT_EQ(PieceSizes(pieces), (std::vector<std::size_t>{1024, 1024, 452}));
+  EXPECT_EQ(Joined(pieces), body);
 
   ASSERT_EQ(http.requests.size(), 1u);
   EXPECT_EQ(http.requests[0].request.method, "POST") << "the method goes out in capitals";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/win32_http.h"
+#include "unit/http_pieces.h"
 
 namespace velkhorn::platform::win32 {
 namespace {
@@ -227,14 +228,9 @@ TEST_F(Win32HttpTest, GetDeliversHeadersThenTheBodyInPiecesOnTheInterfaceThread)
   EXPECT_EQ(transfer->Status(), 200);
   EXPECT_EQ(transfer->Header("content-length"), "3000");
   EXPECT_EQ(transfer->Header("X-MAP-NAME"), "chenghai");
-  std::vector<std::size_t> sizes;
-  std::string read;
-  for (std::string piece = transfer->GetChunk(1024); !piece.empty(); piece = transfer->GetChunk(1024)) {
-    sizes.push_back(piece.size());
-    read += piece;
-  }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{1024, 1024, 952}));
-  EXPECT_EQ(read, body);
+  auto pieces = ReadPieces(*transfer);
+  EXPECT_EQ(PieceSizes(pieces), (std::vector<std::size_t>{1024, 1024, 952}));
+  EXPECT_EQ(Joined(pieces), body);
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].rfind("GET /war3/longdate/news.asp?b=2.0 HTTP/1.1\r\n", 0), 0u)
       << server.Requests()[0];
@@ -348,8 +344,7 @@ TEST_F(Win32HttpTest, SlowReplyThatKeepsMovingIsNeverCut) {
   auto transfer = Get(server.Url("/war3/maps/slow.w3x"), kHttpConnectTimeoutMs, 1000);
   ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
   EXPECT_EQ(States(), (std::vector<int>{8, 12}));
-  std::string read;
-  for (std::string piece = transfer->GetChunk(1024); !piece.empty(); piece = transfer->GetChunk(1024)) read += piece;
+  std::string read = Joined(ReadPieces(*transfer));
   EXPECT_EQ(read.size(), 800u);
   EXPECT_EQ(read.substr(700), std::string(100, '7'));
 }
