@@ -194,7 +194,7 @@ class Win32Transfer final : public HttpTransfer {
 }  // namespace
 
 Win32Http::Win32Http(MessageWindow& window) : window_(window), session_(std::make_shared<Session>()) {
-  window_.On(kMsgHttpState, [](WPARAM wParam, LPARAM lParam) {
+  window_.On(kMsgHttpState, "transfer state", [](WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<std::shared_ptr<Job>> held(reinterpret_cast<std::shared_ptr<Job>*>(lParam));
     std::shared_ptr<Job> job = *held;  // keeps the job while its handler may destroy the transfer
     if (job->over) return;
@@ -205,12 +205,7 @@ Win32Http::Win32Http(MessageWindow& window) : window_(window), session_(std::mak
       job->over = true;
       job->complete = state == HttpState::ResponseCompleted;
     }
-    if (job->onState) {
-      try {
-        job->onState(state);
-      } catch (...) {
-      }
-    }
+    if (job->onState) job->onState(state);
   });
 }
 
