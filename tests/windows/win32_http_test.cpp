@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -398,17 +399,20 @@ TEST_F(Win32HttpTest, NothingIsReportedAfterCancelOrAfterTheHandlerDropsTheTrans
 
 // Throughput of one large reply over loopback, by hand:
 //   velkhorn_tests.exe --gtest_also_run_disabled_tests --gtest_filter=*Measure*
+// from the test's own server, or from VELKHORN_HTTP_MEASURE_URL when set (a map of the stand-in service).
 TEST_F(Win32HttpTest, DISABLED_MeasureLargeReply) {
-  const std::size_t size = 32u << 20;
+  std::size_t size = 32u << 20;
   const std::string piece(64 * 1024, 'w');
   LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) {
     SendAll(s, Head(200, size));
     for (std::size_t sent = 0; sent < size; sent += piece.size()) SendAll(s, piece);
   });
+  const char* given = std::getenv("VELKHORN_HTTP_MEASURE_URL");
   const auto started = Clock::now();
-  auto transfer = Get(server.Url("/war3/maps/large.w3x"));
+  auto transfer = Get(given != nullptr ? std::string(given) : server.Url("/war3/maps/large.w3x"));
   ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 120));
   const auto arrived = Clock::now();
+  if (given != nullptr) size = std::stoul(transfer->Header("Content-Length"));
   std::size_t read = 0;
   for (std::string p = transfer->GetChunk(1024); !p.empty(); p = transfer->GetChunk(1024)) read += p.size();
   const auto drained = Clock::now();
