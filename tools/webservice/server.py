@@ -16,6 +16,7 @@ from __future__ import annotations
 
 import argparse
 import html
+import os
 import http.server
 import re
 import signal
@@ -275,10 +276,6 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-def _interrupt(signum, frame):
-    raise KeyboardInterrupt
-
-
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=0, help="port to listen on; 0 picks a free one")
@@ -297,7 +294,9 @@ def main(argv=None) -> int:
     port = server.server_address[1]
     service.base = f"http://{options.host}:{port}"
     print(port, flush=True)
-    signal.signal(signal.SIGTERM, _interrupt)
+    # Ended from outside: every line is already in the log (line-buffered), and a reply still being sent
+    # or held open must not keep the process alive.
+    signal.signal(signal.SIGTERM, lambda signum, frame: os._exit(0))
     try:
         server.serve_forever(poll_interval=0.2)
     except KeyboardInterrupt:
