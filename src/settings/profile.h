@@ -2,7 +2,11 @@
 // INI ("profile") files read and written the way Windows' ANSI profile functions do on a Chinese
 // system, with the same results on every system:
 //
-// - the file is GBK bytes; lines end at "\n" ("\r\n" or "\n" both read; "\r\n" is written);
+// - the file is GBK bytes, unless it starts with a byte-order mark: then it is UTF-16 LE (FF FE) or UTF-8
+//   (EF BB BF) text, read as such and written back in the same encoding with its mark. Values still pass
+//   through the code page as the ANSI functions pass them: the read limit counts GBK bytes, and a
+//   character without a GBK cell is stored and read as Windows' best fit or "?";
+// - lines end at "\n" ("\r\n" or "\n" both read; "\r\n" is written);
 // - blanks (space, tab, CR, VT, FF, 0x1A) around a line, a section name inside "[...]", a key name
 //   and the start of a value are ignored; "[" starts a section when the line has a "]" (the last one
 //   closes the name);
@@ -34,6 +38,17 @@ std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::str
 // The file content after writing `valueGbk` as `key` of `section`.
 std::string UpdateProfileBytes(std::string_view fileBytes, std::string_view section, std::string_view key,
                                std::string_view valueGbk);
+
+// ---- on whole files in any of their encodings (UTF-8 names and values) ----
+
+enum class ProfileEncoding { Ansi, Utf16Le, Utf8 };
+ProfileEncoding DetectProfileEncoding(std::string_view fileBytes);
+// What ReadIniString gives for a file of these bytes.
+std::string ReadProfileString(std::string_view fileBytes, std::string_view section, std::string_view key,
+                              std::size_t bufferSize);
+// The file's bytes after WriteIniStrings, in the file's own encoding.
+std::string WriteProfileStrings(std::string_view fileBytes, std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& keyValues);
 
 // ---- on files (UTF-8 texts) ----
 

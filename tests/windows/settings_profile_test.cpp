@@ -161,5 +161,52 @@ TEST_F(WindowsProfile, BothReadersAgreeOnHandWrittenFiles) {
   }
 }
 
+// Files that start with a byte-order mark: Windows reads them as UTF-16 LE or UTF-8 text and writes them
+// back so. The program must read what Windows wrote into such a file, Windows what the program wrote,
+// and the file must stay in its encoding through both.
+TEST_F(WindowsProfile, UnicodeFilesAreReadAndWrittenInTheirOwnEncodingByBoth) {
+  struct Case {
+    const char* name;
+    std::string mark;
+  };
+  const std::vector<Case> cases = {{"utf16", "\xFF\xFE"}, {"utf8", "\xEF\xBB\xBF"}};
+  for (const Case& c : cases) {
+    const auto file = dir / (std::string(c.name) + ".ini");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.mark;
+    }
+    // Windows fills the file through the wide functions, so that every character arrives as it is.
+    for (const Value& v : Values()) {
+      ASSERT_TRUE(WritePrivateProfileStringW(W(v.section).c_str(), W(v.key).c_str(), W(v.text).c_str(),
+                                             Wide(file).c_str()));
+    }
+    ASSERT_EQ(DetectProfileEncoding(ReadFileContent(file).value()),
+              c.mark.size() == 2 ? ProfileEncoding::Utf16Le : ProfileEncoding::Utf8)
+        << c.name << ": Windows kept the mark";
+    for (const Value& v : Values()) {
+      EXPECT_EQ(ReadIniString(file, v.section, v.key, 45), v.text) << c.name << " " << v.key;
+      EXPECT_EQ(GbkToUtf8(WindowsReadA(file, Utf8ToGbk(v.section), Utf8ToGbk(v.key))), v.text) << c.name << " " << v.key;
+    }
+    ASSERT_TRUE(WriteIniString(file, "ChatSet", "Chat2", "改过的"));
+    ASSERT_TRUE(WriteIniString(file, "KeySet", "Key20", ",87,"));
+    ASSERT_TRUE(WriteIniString(file, "新节", "键", "新值"));
+    const std::string bytes = ReadFileContent(file).value();
+    ASSERT_EQ(bytes.substr(0, c.mark.size()), c.mark) << c.name;
+    for (const Value& v : Values()) {
+      const std::string expected = std::string(v.key) == "Chat2" ? "改过的" : v.text;
+      EXPECT_EQ(WindowsReadA(file, Utf8ToGbk(v.section), Utf8ToGbk(v.key)), Utf8ToGbk(expected)) << c.name << " " << v.key;
+      EXPECT_EQ(WindowsReadW(file, W(v.section).c_str(), W(v.key).c_str()), W(expected)) << c.name << " " << v.key;
+    }
+    EXPECT_EQ(WindowsReadW(file, L"KeySet", L"Key20"), L",87,") << c.name;
+    EXPECT_EQ(WindowsReadW(file, W("新节").c_str(), W("键").c_str()), W("新值")) << c.name;
+    // And what Windows writes into the program's file after that stays readable to both.
+    ASSERT_TRUE(WritePrivateProfileStringA("KeySet", "Key19", Utf8ToGbk("中").c_str(), Utf8ToGbk(Utf8FromPath(file)).c_str()));
+    EXPECT_EQ(ReadIniString(file, "KeySet", "Key19", 45), "中") << c.name;
+    EXPECT_EQ(ReadIniString(file, "KeySet", "Key20", 45), ",87,") << c.name;
+    EXPECT_EQ(ReadFileContent(file).value().substr(0, c.mark.size()), c.mark) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velkhorn::settings
