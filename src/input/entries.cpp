@@ -98,7 +98,9 @@ std::string ShownToStored(std::string_view shown) {
   text.append(kShownEquals);
   std::vector<std::string_view> pieces = SplitAll(text, kShownEquals);
 
-  KeyCode trigger = KeyNameToCode(pieces[0]);
+  // The forbid code is a valid trigger, but its name is the forbid mark's text and has no code of its
+  // own: read by name alone, such an entry would show in the list and then be saved as an empty slot.
+  KeyCode trigger = pieces[0] == kForbidText ? kForbid : KeyNameToCode(pieces[0]);
   if (trigger <= 0) return {};
   std::string stored = "," + std::to_string(trigger) + ",";
   if (pieces[1] == kForbidText) {

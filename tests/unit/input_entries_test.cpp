@@ -61,13 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"Q＝A＋B＋C＋D＋E＋F＋G＋H＋I", ",81,65,66,67,68,69,70,71,72,"},
         // ASCII look-alikes are not separators
         ConversionCase{"Q=A+B", ""},
-        ConversionCase{"Q＝A+B", ",81,"}));
+        ConversionCase{"Q＝A+B", ",81,"},
+        // the forbid code as the trigger is kept, not lost
+        ConversionCase{"禁止   ＝20ms ＋Ski_1", ",167,134,127,"},
+        ConversionCase{"禁止   ＝禁止", ",167,164,164,164,164,164,164,164,164,"}));
 
 TEST(Entries, ShownFormRoundTripsForEveryValidTriggerAndOperation) {
   const std::string stored = ",220,125,126,127,149,153,187,222,";
   EXPECT_EQ(ShownToStored(StoredToShown(stored)), stored);
   EXPECT_EQ(StoredToShown(ShownToStored("Q    ＝禁止")), "Q    ＝禁止");
   EXPECT_EQ(StoredToShown(ShownToStored("Q    ＝")), "Q    ＝禁止");
+  EXPECT_EQ(ShownToStored(StoredToShown(",167,134,127,")), ",167,134,127,") << "the forbid code as the trigger";
 }
 
 TEST(Entries, FullWidthSeparatorsStayFullWidth) {

@@ -597,7 +597,7 @@ namespace {
 
 // Inputs the fuzzer once failed on stay analysable without a fault.
 TEST(ReplayReader, KeptFuzzRegressionInputs) {
-  std::filesystem::path folder = PathFromUtf8(VELKHORN_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  std::filesystem::path folder = PathFromUtf8(VELKHORN_SOURCE_DIR) / "tests" / "fuzz" / "regressions" / "fuzz_replay";
   int seen = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
