@@ -7,6 +7,7 @@
 #include "platform/debug_log.h"
 #include "platform/input.h"
 #include "replay/replay_archive.h"
+#include "shell/game_interface.h"
 #include "shell/startup.h"
 
 namespace velkhorn::app {
@@ -91,6 +92,8 @@ Form2::Form2(Application& app) : app_(app) {
   }
   BuildSettingsPage();
   BuildSchemePages();
+  BuildReplayPage();
+  BuildPagePlaces();
   Label18 = &window.Add<ui::Label>("Label18");
   strip_ = std::make_unique<settings::MessageStrip>(*Label18);
 
@@ -141,8 +144,10 @@ void Form2::Load() {
   CheckLabel_Click(1);
   UserLogin = 0;
   engine_->LoadMouseHook();
+  LoadPagePlaces();
   store_->LoadLastName();
   switches_->LoadStartup();
+  WriteHelpPage();
   window.Show();
 }
 
@@ -154,6 +159,7 @@ void Form2::Unload() {
   engine_->UnLoadMouseHook();
   app_.platform().loop.StopTimer(stripTimer_);
   stripTimer_ = 0;
+  ReleasePagePlaces();
   window.Hide();
   app_.platform().ui.Destroy(window);
 }
@@ -166,6 +172,7 @@ void Form2::CheckLabel_Click(int index) {
   for (auto* frame : SetFrame) frame->SetVisible(false);
   WebBrowserSetting[1]->SetVisible(false);
   WebBrowserSetting[2]->SetVisible(false);
+  ShowPagePlacesOf(0);
 
   // An error inside a tab's action never stops the switch.
   try {
@@ -182,9 +189,8 @@ void Form2::CheckLabel_Click(int index) {
         if (openChatPage) openChatPage();
         break;
       case 4: {
-        std::string dir = Setting[1]->text();
-        std::error_code ec;
-        bool hasGame = !dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "war3.exe", ec);
+        const std::string dir = Setting[1]->text();
+        const bool hasGame = !dir.empty() && input::FileExistsNoCase(dir, shell::kGameExeName);
         if (!hasGame) {
           app_.platform().dialogs.ShowMessage("请先设置您的魔兽运行文件路径！", shell::kNoticeTitle,
                                                MessageButtons::Ok, MessageIcon::Information);
@@ -204,6 +210,7 @@ void Form2::CheckLabel_Click(int index) {
   if (index <= 5) SetFrame[static_cast<std::size_t>(index - 1)]->SetVisible(true);
   else if (index == 6) WebBrowserSetting[2]->SetVisible(true);
   else WebBrowserSetting[1]->SetVisible(true);
+  ShowPagePlacesOf(index);
 }
 
 void Form2::ShowNormal() {
@@ -432,6 +439,15 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   shell::StartupResult result = shell::RunStartup(platform_.processes, platform_.dialogs);
   syspath_ = result.syspath;
   if (!result.proceed) return false;
+  // The service address is needed while the main window loads (the help page names the site).
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] != "--service") continue;
+    serviceOverride_ = settings::NormaliseWebBase(arguments[i + 1]);
+    if (serviceOverride_.empty()) {
+      platform_.dialogs.ShowMessage("无法使用的服务地址：" + arguments[i + 1] + "\n应为 http:// 或 https:// 开头的地址",
+                                    shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
+    }
+  }
   form2_->Load();
   replay::GameMonitor::Links links;
   links.gameDirectory = [this] { return form3_->Form2Setting0; };
@@ -458,12 +474,14 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
-    if ((option == "--scheme" || option == "--chat") && hasValue) {
+    if (option == "--service" && hasValue) {
+      ++i;  // taken before the window loaded
+    } else if ((option == "--scheme" || option == "--chat") && hasValue) {
       const std::string& name = arguments[++i];
       if (option == "--scheme") form2_->LoadKeySchemeByName(name);
       else form2_->LoadChatSchemeByName(name);
     } else {
-      platform_.dialogs.ShowMessage("无法识别的启动参数：" + option + "\n可用：--scheme 方案名  --chat 方案名",
+      platform_.dialogs.ShowMessage("无法识别的启动参数：" + option + "\n可用：--scheme 方案名  --chat 方案名  --service 服务地址",
                                     shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
     }
   }
@@ -479,6 +497,11 @@ void Application::Exit() {
   form2_->Unload();
   form3_->Unload();
   platform_.loop.Quit(0);
+}
+
+std::string Application::WebBase() {
+  if (!serviceOverride_.empty()) return serviceOverride_;
+  return form2_->store().LoadWebBase();
 }
 
 std::filesystem::path Application::ProgramDir() { return platform_.processes.ProgramPath().parent_path(); }

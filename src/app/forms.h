@@ -9,8 +9,11 @@
 
 #include "input/key_engine.h"
 #include "app/form8.h"
+#include "app/page_pane.h"
+#include "online/page.h"
 #include "platform/platform.h"
 #include "replay/game_monitor.h"
+#include "replay/replay_tab.h"
 #include "settings/chat_editor.h"
 #include "settings/feature_switches.h"
 #include "settings/key_editor.h"
@@ -65,11 +68,14 @@ class Form2 final : private input::MainWindowLink {
   ui::CheckBox* CheckAuto = nullptr;
   std::array<ui::Label*, 9> Label{};            // link labels; 0 "当前：未启动→", 7 screen mode, 8 window modes
   std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
-  // The scheme lists: 1 key scheme names, 2 the active key scheme, 3 chat scheme names, 4 the active chat scheme.
-  std::array<ui::ListBox*, 5> SettingList{};
+  // The lists: 1 key scheme names, 2 the active key scheme, 3 chat scheme names, 4 the active chat scheme,
+  // 5 the replays of the folder that DirReplay shows.
+  std::array<ui::ListBox*, 8> SettingList{};
+  ui::ListBox* DirReplay = nullptr;
   // The editors' boxes and buttons: 1 ... 9 the key page, 10 ... 12 and 10 ... 18 the chat page.
   std::array<ui::TextBox*, 13> SettingText{};
-  std::array<ui::Button*, 19> SettingCommand{};
+  // 19: "刷新录像目录".
+  std::array<ui::Button*, 20> SettingCommand{};
   settings::KeyEditor& keyEditor() { return *keyEditor_; }
   settings::ChatEditor& chatEditor() { return *chatEditor_; }
 
@@ -97,11 +103,27 @@ class Form2 final : private input::MainWindowLink {
   std::function<void()> openChatPage;
   std::function<void()> openReplayPage;
 
+  // The page places: the replay report's two panes, the help page (1) and the online custom page (2).
+  PagePlace& WebBrowserReplay(int i) { return webReplay_.at(static_cast<std::size_t>(i)); }
+  PagePlace& WebBrowserPage(int i) { return webSetting_.at(static_cast<std::size_t>(i)); }
+  replay::ReplayTab& replayTab() { return *replayTab_; }
+  // Whether pages show in the system's page engine, or in the native stand-ins.
+  bool hasPageEngine() const { return pageEngine_; }
+  // The title-change event of every pane, by the pane's identity.
+  void OnTitleChange(int paneId);
+  static constexpr int kReplayPane0 = 0, kReplayPane1 = 1, kHelpPane = 11, kCustomPane = 12;
+
  private:
   void BuildSettingsPage();
   bool LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
                         const std::string& name);
   void BuildSchemePages();
+  void BuildPagePlaces();
+  void BuildReplayPage();
+  void LoadPagePlaces();
+  void ReleasePagePlaces();
+  void WriteHelpPage();
+  void ShowPagePlacesOf(int tab);
   void SaveButton(int index);
   void Browse(int index);
   void FocusDefaults(int settingIndex);
@@ -129,6 +151,11 @@ class Form2 final : private input::MainWindowLink {
   platform::TimerId stripTimer_ = 0;
   std::unique_ptr<settings::KeyEditor> keyEditor_;
   std::unique_ptr<settings::ChatEditor> chatEditor_;
+  std::array<PagePlace, 2> webReplay_;
+  std::array<PagePlace, 3> webSetting_;
+  bool pageEngine_ = false;
+  online::TitleChannel titles_;
+  std::unique_ptr<replay::ReplayTab> replayTab_;
 };
 
 // The hidden tray window: the notification-area icon and every pop-up menu.
@@ -178,7 +205,8 @@ class Application {
   ~Application();
 
   // Start-up: false when the program must end at once (another copy runs). Options: "--scheme NAME"
-  // and "--chat NAME" load that key or chat scheme as a double-click on its name does.
+  // and "--chat NAME" load that key or chat scheme as a double-click on its name does; "--service URL"
+  // uses that web service for this run instead of the WebBase setting.
   bool Start(const std::vector<std::string>& arguments = {});
   void Exit();
 
@@ -188,6 +216,8 @@ class Application {
   Form8& form8() { return *form8_; }
   const std::string& syspath() const { return syspath_; }
   std::filesystem::path ProgramDir();
+  // The web service's base address, without a trailing "/".
+  std::string WebBase();
   bool exited() const { return exited_; }
 
  private:
@@ -198,6 +228,7 @@ class Application {
   std::unique_ptr<replay::GameMonitor> monitor_;
   platform::TimerId monitorTimer_ = 0;
   std::string syspath_;
+  std::string serviceOverride_;
   bool exited_ = false;
 };
 

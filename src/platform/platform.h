@@ -1,6 +1,7 @@
 #pragma once
 // Everything the program asks of the operating system, as one set of references handed to the
 // windows at start. The logic takes only the interfaces it needs.
+#include "platform/browser.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -24,6 +25,7 @@ struct Platform {
   UiHost& ui;
   Tray& tray;
   HttpTransfers& http;
+  Browsers& browsers;
 };
 
 }  // namespace velkhorn::platform

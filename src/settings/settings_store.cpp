@@ -246,4 +246,29 @@ bool SettingsStore::SaveAltZLine(std::string_view text) {
   return WriteProduct("", "AltGText", text.empty() ? kDefaultAltZLine : text);
 }
 
+std::string NormaliseWebBase(std::string_view text) {
+  std::string base(text);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::string_view rest;
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (base.size() > scheme.size() && ui::EqualNoCase(std::string_view(base).substr(0, scheme.size()), scheme)) {
+      rest = std::string_view(base).substr(scheme.size());
+    }
+  }
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':') return {};
+  // Blanks, controls, quotes and the characters that end an address's path would change what a request
+  // or a page link means.
+  for (unsigned char c : rest) {
+    if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '?' || c == '#' || c == '\\') return {};
+  }
+  return base;
+}
+
+std::string SettingsStore::LoadWebBase() {
+  std::optional<std::string> stored = ReadProduct("", "WebBase");
+  if (!stored) WriteProduct("", "WebBase", kDefaultWebBase);
+  std::string base = stored ? NormaliseWebBase(*stored) : std::string();
+  return base.empty() ? std::string(kDefaultWebBase) : base;
+}
+
 }  // namespace velkhorn::settings

@@ -6,7 +6,7 @@
 //
 // Where the values live:
 //   product key  HKEY_CURRENT_USER\SOFTWARE\Tovrinak\Keyloft\   (War3Path, DefaultCheck, AltGText,
-//                LastName, BanBen\ and BanBen\Path1..5, PingTai\ and PingTai\Path1..5)
+//                LastName, WebBase, BanBen\ and BanBen\Path1..5, PingTai\ and PingTai\Path1..5)
 //   The product key is per-user so that saving works without administrator rights. A value missing
 //   there is looked up once under the former machine-wide key
 //   HKEY_LOCAL_MACHINE\SOFTWARE\Tovrinak\Keyloft\ and, when found, copied into the user's key as its
@@ -59,6 +59,12 @@ inline constexpr std::string_view kNoGameQuestion =
     "您设定的魔兽安装路径下未找到可执行文件 War3.exe,是否需要自动搜索？";
 inline constexpr std::string_view kSettingsTitle = "软件设置";
 inline constexpr int kSlotNameMax = 7;
+// The web service's base address: where every online request and the help page's site link go.
+inline constexpr std::string_view kDefaultWebBase = "https://www.tovrinak.com";
+
+// A usable base address: an http or https address with a host, without a trailing "/"; empty when the
+// text is not one (every request is built by appending a path to it, so nothing else may pass).
+std::string NormaliseWebBase(std::string_view text);
 
 // The message strip text after a save.
 inline std::string_view SaveMessage(bool ok) { return ok ? kSavedMessage : kSaveFailedMessage; }
@@ -120,6 +126,8 @@ class SettingsStore {
   bool SaveFlagString(std::string_view flags);
   // AltGText: nullopt when missing (the default line is then written); the text as stored otherwise.
   std::optional<std::string> LoadAltZLine();
+  // WebBase: the stored base address when usable; otherwise the default (written when missing).
+  std::string LoadWebBase();
   bool SaveAltZLine(std::string_view text);     // the text, or the default line when empty
 
   // Product-key access (per-user key, with the one-time look-up of the former machine-wide key).

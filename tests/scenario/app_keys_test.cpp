@@ -194,5 +194,20 @@ TEST_F(ProgramWithGame, UnknownSchemesAndOptionsAreToldNotFatal) {
   EXPECT_TRUE(app->form2().window.visible());
 }
 
+TEST_F(ProgramWithGame, TheServiceOptionOverridesTheStoredAddressForOneRunOnly) {
+  StartProgram({"--service", "http://127.0.0.1:8123/"});
+  EXPECT_TRUE(sim.messages.empty());
+  EXPECT_EQ(app->WebBase(), "http://127.0.0.1:8123");
+  // Nothing of the option is stored: the next run uses the setting again.
+  EXPECT_EQ(app->form2().store().LoadWebBase(), "https://www.tovrinak.com");
+}
+
+TEST_F(ProgramWithGame, AnUnusableServiceAddressIsToldAndTheSettingServes) {
+  StartProgram({"--service", "file:///c:/x"});
+  ASSERT_EQ(sim.messages.size(), 1u);
+  EXPECT_NE(sim.messages[0].text.find("file:///c:/x"), std::string::npos);
+  EXPECT_EQ(app->WebBase(), "https://www.tovrinak.com");
+}
+
 }  // namespace
 }  // namespace velkhorn::app

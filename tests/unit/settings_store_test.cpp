@@ -302,3 +302,40 @@ TEST_F(Store, AltZLineEmptyIsSavedAsTheDefaultLine) {
 
 }  // namespace
 }  // namespace velkhorn::settings
+
+namespace velkhorn::settings {
+namespace {
+
+TEST(WebBase, OnlyAnHttpAddressWithAHostIsUsable) {
+  struct Case {
+    std::string_view text, expected;
+  };
+  const Case cases[] = {
+      {"https://www.tovrinak.com", "https://www.tovrinak.com"},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+      {"HTTP://Example.org//", "HTTP://Example.org"},
+      {"http://host/base", "http://host/base"},
+      {"ftp://host", ""},
+      {"http://", ""},
+      {"https:///path", ""},
+      {"www.tovrinak.com", ""},
+      {"http://host/a b", ""},
+      {"http://host/?x=1", ""},
+      {"http://host\"><script>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormaliseWebBase(c.text), c.expected) << c.text;
+}
+
+TEST_F(Store, WebBaseIsCreatedWithItsDefaultAndAnUnusableValueFallsBackToIt) {
+  EXPECT_EQ(store.LoadWebBase(), "https://www.tovrinak.com");
+  EXPECT_EQ(Product("WebBase"), "https://www.tovrinak.com");
+  SetUser(kProductKey, "WebBase", "http://127.0.0.1:9000/");
+  EXPECT_EQ(store.LoadWebBase(), "http://127.0.0.1:9000");
+  SetUser(kProductKey, "WebBase", "javascript:alert(1)");
+  EXPECT_EQ(store.LoadWebBase(), "https://www.tovrinak.com");
+  EXPECT_EQ(Product("WebBase"), "javascript:alert(1)");  // what the user stored is not overwritten
+}
+
+}  // namespace
+}  // namespace velkhorn::settings

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_clipboard.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_dialogs.h"
@@ -41,9 +42,10 @@ class SimPlatform final {
   SimUiHost ui;
   SimTray tray;
   SimHttp http{loop};  // scripted replies: sim.http.Reply(urlPrefix, status, body, timing)
+  SimBrowsers browsers;  // page panes; `browsers.engine = false` for a system without a page engine
 
   Platform platform() {
-    return Platform{input, desktop, clipboard, registry, processes, loop, dialogs, ui, tray, http};
+    return Platform{input, desktop, clipboard, registry, processes, loop, dialogs, ui, tray, http, browsers};
   }
 
   // ---- what a user does ----

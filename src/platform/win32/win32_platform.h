@@ -27,7 +27,7 @@ class Win32Platform final {
   Win32Platform& operator=(const Win32Platform&) = delete;
 
   Platform platform() {
-    return Platform{input_, desktop_, clipboard_, registry_, processes_, loop_, dialogs_, ui_, tray_, http_};
+    return Platform{input_, desktop_, clipboard_, registry_, processes_, loop_, dialogs_, ui_, tray_, http_, browsers_};
   }
   HINSTANCE instance() const { return instance_; }
   HWND messageWindow() const { return messages_.handle(); }

@@ -1,0 +1,110 @@
+#pragma once
+// A place of the main window that shows a generated page: the system's page engine when it has one,
+// otherwise a native stand-in that offers the page's commands and links as buttons and the whole page
+// in the default browser.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "online/page.h"
+#include "platform/browser.h"
+#include "platform/processes.h"
+#include "ui/controls.h"
+
+namespace velkhorn::app {
+
+inline constexpr std::string_view kNoEngineNotice = "本机没有网页组件，此页的功能在下面：";
+inline constexpr std::string_view kOpenInBrowser = "在浏览器中打开";
+inline constexpr std::string_view kNoEngineMessage = "本系统没有网页组件，页面将在浏览器中打开";
+
+// The stand-in: a frame of native controls made before the window is realised, used as a pane.
+class StandinPane final : public platform::BrowserPane {
+ public:
+  static constexpr int kButtons = 6;
+
+  // `folder`: where "在浏览器中打开" writes the page (the user's temporary folder).
+  StandinPane(ui::Window& window, ui::Control* parent, const std::string& name, platform::Rect place, int id,
+              platform::Processes& processes, std::filesystem::path folder);
+
+  void SetTitleHandler(std::function<void(int id)> onTitleChange) { onTitleChange_ = std::move(onTitleChange); }
+  // What the page offers; shown as buttons once the page is written.
+  void Offer(const online::Page& page);
+
+  void Navigate(std::string_view url) override;
+  bool Write(std::string_view html) override;
+  void SetBodyScroll(std::string_view) override {}
+  std::string Title() override { return title_; }
+  void SetVisible(bool visible) override { frame_->SetVisible(visible); }
+  bool Visible() const override { return frame_->visible(); }
+  void SetPlace(platform::Rect place) override;
+  void SetTooltip(std::string_view text) override;
+  std::string Tooltip() const override { return frame_->tooltip(); }
+
+  // Writes the page for an outside browser and opens it there; the file, or empty when it could not
+  // be written.
+  std::filesystem::path OpenInBrowser();
+
+  ui::Frame& frame() { return *frame_; }
+  ui::Label& notice() { return *notice_; }
+  ui::Label& openLink() { return *open_; }
+  ui::Label& caption() { return *caption_; }
+  ui::Button& button(int i) { return *buttons_.at(static_cast<std::size_t>(i)); }
+
+ private:
+  void Layout();
+  void Command(int i);
+
+  ui::Frame* frame_;
+  ui::Label* notice_;
+  ui::Label* open_;
+  ui::Label* caption_;  // what the page is about: the pane's tooltip (a replay's path)
+  std::array<ui::Button*, kButtons> buttons_{};
+  int id_;
+  platform::Processes& processes_;
+  std::filesystem::path file_;
+  std::function<void(int)> onTitleChange_;
+  std::string html_;
+  std::string title_;
+  online::Page offered_;
+  bool written_ = false;
+};
+
+// One page place: the engine's pane when there is an engine, the stand-in otherwise. Its visibility is
+// the page's own; the engine's window shows only while the place's container (its tab) is shown too,
+// which the stand-in's frame gets from its parent.
+class PagePlace final : public platform::BrowserPane {
+ public:
+  void Use(std::unique_ptr<platform::BrowserPane> engine) { engine_ = std::move(engine); }
+  void UseStandin(std::unique_ptr<StandinPane> standin) { standin_ = std::move(standin); }
+  bool ready() const { return engine_ || standin_; }
+  StandinPane* standin() { return engine_ ? nullptr : standin_.get(); }
+  // The stand-in made for this place, whether or not it is in use (its controls exist either way).
+  StandinPane* standinControls() { return standin_.get(); }
+
+  void Navigate(std::string_view url) override;
+  bool Write(std::string_view html) override;
+  void SetBodyScroll(std::string_view value) override;
+  std::string Title() override;
+  void SetVisible(bool visible) override;
+  bool Visible() const override { return shown_; }
+  void SetPlace(platform::Rect place) override;
+  void SetTooltip(std::string_view text) override;
+  std::string Tooltip() const override { return tooltip_; }
+
+  void SetContainerShown(bool shown);
+  // The steps of showing a generated page: written into the blank document, scroll bars off, and
+  // (unless `show` is false) shown.
+  void ShowPage(const online::Page& page, bool show = true);
+
+ private:
+  void Apply();
+  std::unique_ptr<platform::BrowserPane> engine_;
+  std::unique_ptr<StandinPane> standin_;
+  std::string tooltip_;
+  bool shown_ = false;
+  bool container_ = false;
+};
+
+}  // namespace velkhorn::app

@@ -1,0 +1,155 @@
+#include "replay/replay_tab.h"
+
+#include <algorithm>
+
+#include "input/game_directory.h"
+#include "replay/replay_reader.h"
+#include "shell/game_interface.h"
+#include "shell/launcher.h"
+#include "shell/startup.h"
+
+namespace velkhorn::replay {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+std::string Text(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string QuotedIfBlank(std::string_view text) {
+  if (text.find(' ') == std::string_view::npos) return std::string(text);
+  return "\"" + std::string(text) + "\"";
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::vector<online::PageCommand> ReportPageCommands() {
+  return {{"打开War3.exe观看", "-loadfile"}, {"窗口模式观看", "-window -loadfile"}};
+}
+
+std::string ReplayLaunchCommand(std::string_view gameDirectory, std::string_view options, std::string_view replayPath) {
+  std::string command = "\"" + std::string(gameDirectory) + "\\war3.exe\" ";
+  command.append(options);
+  command += ' ';
+  command += QuotedIfBlank(replayPath);
+  return command;
+}
+
+ReplayTab::ReplayTab(ui::ListBox& dirReplay, ui::ListBox& replayList, platform::Dialogs& dialogs,
+                     platform::EventLoop& loop, platform::Processes& processes, Links links)
+    : dir_(dirReplay), list_(replayList), dialogs_(dialogs), loop_(loop), processes_(processes), links_(std::move(links)) {
+  dir_.onDoubleClick = [this] { FolderDoubleClick(dir_.selected()); };
+  list_.onDoubleClick = [this] { ShowReplay(); };
+}
+
+std::string ReplayTab::FolderText() const { return Text(folder_); }
+
+void ReplayTab::SetFolder(const fs::path& folder) {
+  folder_ = folder;
+  dir_.Clear();
+  rows_.clear();
+  dir_.AddItem(Text(folder_));
+  rows_.push_back(folder_);
+  if (folder_.has_relative_path() && folder_.parent_path() != folder_) {
+    dir_.AddItem(std::string(kFolderUpText));
+    rows_.push_back(folder_.parent_path());
+  }
+  std::vector<fs::path> subfolders;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError)) subfolders.push_back(it->path());
+  }
+  std::sort(subfolders.begin(), subfolders.end());
+  for (const fs::path& sub : subfolders) {
+    dir_.AddItem("　" + Text(sub.filename()) + "\\");
+    rows_.push_back(sub);
+  }
+  dir_.Select(0);
+  ListReplayFiles(true);
+}
+
+void ReplayTab::FolderDoubleClick(int row) {
+  if (row <= 0 || row >= static_cast<int>(rows_.size())) return;
+  SetFolder(rows_[static_cast<std::size_t>(row)]);
+}
+
+void ReplayTab::ListReplayFiles(bool handleEvents) {
+  list_.Clear();
+  std::error_code ec;
+  // In the order the file system gives them; only the exact lower-case extension counts.
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    if (EndsWith(Text(it->path()), shell::kReplayExtension)) list_.AddItem(Text(it->path().filename()));
+    if (handleEvents) loop_.PumpPending();
+  }
+}
+
+void ReplayTab::RefreshReplayFolder() {
+  const fs::path replayFolder = input::Utf8Path(links_.settingDirectory()) / std::string(shell::kReplayFolder);
+  std::error_code ec;
+  if (!fs::is_directory(replayFolder, ec)) fs::create_directories(replayFolder, ec);
+  // A folder below the game's replay folder (an archive month) stays selected.
+  if (FolderText().rfind(Text(replayFolder), 0) != 0) SetFolder(replayFolder);
+  ListReplayFiles();
+}
+
+void ReplayTab::Opened() {
+  if (list_.count() == 0) RefreshReplayFolder();
+}
+
+void ReplayTab::ShowReplay() {
+  const int selected = list_.selected();
+  if (selected < 0) return;
+  const fs::path path = folder_ / input::Utf8Path(list_.item(selected));
+  const std::string pathText = Text(path);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    dialogs_.ShowMessage(std::string(kReplayGoneText), shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
+    return;
+  }
+  online::Page page;
+  page.html = AnalyseReplay(pathText, FolderText(), dialogs_, loop_);
+  if (page.html.empty()) {
+    dialogs_.ShowMessage(std::string(kNotAReplayText) + pathText, shell::kNoticeTitle, MessageButtons::Ok,
+                         MessageIcon::Information);
+    return;
+  }
+  page.commands = ReportPageCommands();
+  const int newPane = links_.pane(0).Visible() ? 1 : 0;
+  platform::BrowserPane& old = links_.pane(1 - newPane);
+  old.Navigate("about:blank");
+  old.SetVisible(false);
+  links_.pane(newPane).SetTooltip(pathText);
+  links_.showPage(newPane, page);
+}
+
+void ReplayTab::LaunchReplay(int pane) {
+  if (pane != 0 && pane != 1) return;
+  const std::string title = links_.pane(pane).Title();
+  if (links_.titles->Ignores(title)) return;
+  const std::string gameDirectory = links_.gameDirectory();
+  if (!input::FileExistsNoCase(gameDirectory, shell::kGameExeName)) {
+    dialogs_.ShowMessage(std::string(shell::kBadGamePathText), shell::kNoticeTitle, MessageButtons::Ok,
+                         MessageIcon::Information);
+    return;
+  }
+  // Only the page's own commands start the game: a title is text that a page can set to anything.
+  const auto commands = ReportPageCommands();
+  const bool known = std::any_of(commands.begin(), commands.end(), [&](const auto& c) { return c.title == title; });
+  if (!known) return;
+  links_.titles->Run(title, [&] {
+    processes_.Start(ReplayLaunchCommand(gameDirectory, title, links_.pane(pane).Tooltip()), platform::ShowState::Normal);
+  });
+}
+
+}  // namespace velkhorn::replay

@@ -1,0 +1,86 @@
+"""The pages that "在浏览器中打开" writes, in a real browser engine (Debian's Chromium, headless): every
+section of a replay report and of the help page opens on a click and shows its content. Needs no Wine.
+Pictures of each section land in the artefacts folder under browser/."""
+
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from chromium import Chromium, find_chromium
+
+ROOT = Path(__file__).resolve().parents[2]
+CORPUS = ROOT.parent / "shared" / "replays"
+REPLAY = CORPUS / "w3gjs" / "126" / "standard_126.w3g"
+WRITE_PAGES = ROOT / "build" / "linux" / "tests" / "write_pages"
+
+# Which element is shown: the first of the named sections whose computed display is not "none".
+SHOWN = ("(function(prefix,n){{for(var i=1;i<=n;i++){{var d=document.getElementById(prefix+i);"
+         "if(d&&getComputedStyle(d).display!='none')return [i,d.innerText];}}return null;}})('{prefix}',{count})")
+
+
+def artefacts() -> Path:
+    base = os.environ.get("VELKHORN_E2E_ARTEFACTS")
+    if base:
+        return Path(base) / "browser"
+    build = os.environ.get("VELKHORN_E2E_BUILD")
+    return (Path(build) if build else ROOT / "build" / "windows") / "e2e-artefacts" / "browser"
+
+
+class ReplayTabPagesInBrowserTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        if not find_chromium():
+            raise unittest.SkipTest("chromium is not installed (scripts/install-deps.sh installs it)")
+        if not WRITE_PAGES.is_file():
+            raise unittest.SkipTest(f"{WRITE_PAGES} is not built (the linux preset builds it)")
+        if not REPLAY.is_file():
+            raise unittest.SkipTest(f"the shared replay corpus is missing ({REPLAY})")
+        cls.out = Path(tempfile.mkdtemp(prefix="velkhorn-pages-"))
+        done = subprocess.run([str(WRITE_PAGES), str(cls.out), str(REPLAY)], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError(f"write_pages failed ({done.returncode}): {done.stderr}")
+        cls.browser = Chromium().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        browser = getattr(cls, "browser", None)
+        if browser:
+            browser.close()
+
+    def open_sections(self, page: Path, prefix: str, captions: list, expected: dict, picture: str) -> None:
+        self.browser.open(page.as_uri())
+        first = self.browser.evaluate(SHOWN.format(prefix=prefix, count=len(captions)))
+        self.assertIsNotNone(first, f"{page.name}: no section is shown at first")
+        self.assertEqual(first[0], 1, f"{page.name}: the first section is shown at first")
+        for number, caption in enumerate(captions, start=1):
+            self.browser.click_element(
+                f"Array.prototype.find.call(document.getElementsByTagName('span'),"
+                f"function(s){{return s.textContent=={json.dumps(caption)};}})")
+            shown = self.browser.evaluate(SHOWN.format(prefix=prefix, count=len(captions)))
+            self.assertIsNotNone(shown, f"{page.name}: nothing shown after clicking {caption}")
+            self.assertEqual(shown[0], number, f"{page.name}: clicking {caption} showed section {shown[0]}")
+            for text in expected.get(number, []):
+                self.assertIn(text, shown[1], f"{page.name}: section {caption} lacks {text!r}")
+            self.browser.screenshot(artefacts() / f"{picture}-{number}.png")
+
+    def test_replay_tab_report_opens_every_section_in_a_browser(self):
+        self.open_sections(self.out / "standard_126.html", "div", ["基本信息", "游戏设定", "队伍信息", "聊天记录"],
+                           {1: ["文件名称", "游戏名称"], 2: ["游戏速度"], 3: ["APM:"], 4: ["聊天记录"]}, "report")
+        # The script runs: the free-slot toggle, where the page has one, flips its caption.
+        toggle = self.browser.evaluate("(function(){var b=document.getElementById('freedressbutton');"
+                                       "if(!b)return null;b.click();return b.innerHTML;})()")
+        if toggle is not None:
+            self.assertEqual(toggle, "关闭空余位置")
+
+    def test_replay_tab_help_page_opens_every_section_in_a_browser(self):
+        self.open_sections(self.out / "help.html", "show", ["Velkhorn说明", "热键说明", "窗口化说明", "录象说明", "其他"],
+                           {1: ["许可协议"], 2: ["Velkhorn 热键帮助", "Alt+F5"], 3: ["Velkhorn 窗口化游戏帮助"],
+                            4: ["Velkhorn 录像帮助"], 5: ["Velkhorn 官方网站", "https://www.tovrinak.com"]}, "help")
+
+
+if __name__ == "__main__":
+    unittest.main()

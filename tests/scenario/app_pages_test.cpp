@@ -1,0 +1,300 @@
+// The main window's generated pages on the simulated platform: the replay page (folders, the replay
+// list, reports in two panes used in turn, the game started from a report's link), the help page, and
+// the native stand-ins that take the panes' place on a system without a page engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/forms.h"
+#include "online/page.h"
+#include "platform/sim/sim_platform.h"
+#include "replay/replay_tab.h"
+#include "settings/help_page.h"
+#include "unit/replay_test_support.h"
+
+namespace velkhorn::app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::sim::SimPane;
+using platform::sim::SimPlatform;
+
+std::string Text(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void WriteBytes(const fs::path& file, const replaytest::Bytes& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+replaytest::Bytes SmallReplay() {
+  using namespace replaytest;
+  Bytes stream = GameStart(TwoPlayerGame());
+  Append(stream, TimeSlot(1000));
+  Append(stream, Chat(1, "hello pages"));
+  HeaderFixture header;
+  return BuildReplay(header, SplitIntoBlocks(stream, 8192));
+}
+
+class Pages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("velkhorn-pages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "prog");
+    fs::create_directories(root_ / "game");
+    std::ofstream(root_ / "game" / "War3.exe") << "MZ";
+    sim.programPath = root_ / "prog" / "velkhorn.exe";
+    sim.registry.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path", Text(root_ / "game"));
+  }
+  void TearDown() override {
+    app.reset();
+    fs::remove_all(root_);
+  }
+  void Start(std::vector<std::string> options = {}) {
+    app = std::make_unique<Application>(sim.platform());
+    ASSERT_TRUE(app->Start(options));
+  }
+  Form2& main() { return app->form2(); }
+  fs::path ReplayFolder() const { return root_ / "game" / "replay"; }
+  int ListIndex(const ui::ListBox& list, std::string_view text) const {
+    for (int i = 0; i < list.count(); ++i) {
+      if (list.item(i) == text) return i;
+    }
+    return -1;
+  }
+  // Opens the replay page and double-clicks the replay of that name.
+  void OpenReplay(std::string_view name) {
+    main().CheckLabel_Click(4);
+    const int row = ListIndex(*main().SettingList[5], name);
+    ASSERT_GE(row, 0) << name << " is not listed";
+    main().SettingList[5]->UserDoubleClickItem(row);
+  }
+  SimPane& Pane(int id) {
+    SimPane* pane = sim.browsers.Pane(id);
+    EXPECT_NE(pane, nullptr) << "no pane " << id;
+    return *pane;
+  }
+
+  SimPlatform sim;
+  std::unique_ptr<Application> app;
+  fs::path root_;
+};
+
+TEST_F(Pages, OpeningTheReplayPageListsTheGameReplayFolderWithExactExtensionsOnly) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  WriteBytes(ReplayFolder() / "b.W3G", SmallReplay());
+  std::ofstream(ReplayFolder() / "c.txt") << "x";
+  Start();
+  main().CheckLabel_Click(4);
+  EXPECT_EQ(main().replayTab().FolderText(), Text(ReplayFolder()));
+  EXPECT_EQ(main().SettingList[5]->texts(), std::vector<std::string>{"a.w3g"});
+  EXPECT_EQ(main().DirReplay->item(0), Text(ReplayFolder()));
+}
+
+TEST_F(Pages, TheReplayFolderIsMadeWhenMissing) {
+  Start();
+  main().CheckLabel_Click(4);
+  EXPECT_TRUE(fs::is_directory(ReplayFolder()));
+  EXPECT_EQ(main().SettingList[5]->count(), 0);
+}
+
+TEST_F(Pages, FoldersChangeOnADoubleClickAndRefreshKeepsAnArchiveMonthFolder) {
+  const fs::path month = ReplayFolder() / "Velkhorn" / "2026-12";
+  WriteBytes(month / "2026-12-01-20-00-00.w3g", SmallReplay());
+  WriteBytes(ReplayFolder() / "top.w3g", SmallReplay());
+  Start();
+  main().CheckLabel_Click(4);
+  ui::ListBox& dirs = *main().DirReplay;
+  const int velkhorn = ListIndex(dirs, "　Velkhorn\\");
+  ASSERT_GE(velkhorn, 0);
+  dirs.UserDoubleClickItem(velkhorn);
+  dirs.UserDoubleClickItem(ListIndex(dirs, "　2026-12\\"));
+  EXPECT_EQ(main().replayTab().FolderText(), Text(month));
+  EXPECT_EQ(main().SettingList[5]->texts(), std::vector<std::string>{"2026-12-01-20-00-00.w3g"});
+
+  WriteBytes(month / "2026-12-02-21-00-00.w3g", SmallReplay());
+  main().SettingCommand[19]->UserClick();
+  EXPECT_EQ(main().replayTab().FolderText(), Text(month)) << "refresh left the archive month";
+  EXPECT_EQ(main().SettingList[5]->count(), 2);
+
+  // The way up leads back to the game's replay folder.
+  dirs.UserDoubleClickItem(ListIndex(dirs, std::string(replay::kFolderUpText)));
+  dirs.UserDoubleClickItem(ListIndex(dirs, std::string(replay::kFolderUpText)));
+  EXPECT_EQ(main().replayTab().FolderText(), Text(ReplayFolder()));
+  EXPECT_EQ(main().SettingList[5]->texts(), std::vector<std::string>{"top.w3g"});
+}
+
+TEST_F(Pages, ThreeReplaysInARowShowInPanesZeroOneZeroAndAFreshPageTriggersNothing) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  const int expected[] = {0, 1, 0};
+  for (int shown : expected) {
+    OpenReplay("a.w3g");
+    SimPane& pane = Pane(shown);
+    SimPane& other = Pane(1 - shown);
+    EXPECT_TRUE(pane.Visible()) << "pane " << shown;
+    EXPECT_FALSE(other.Visible()) << "pane " << 1 - shown;
+    EXPECT_EQ(other.url(), "about:blank");
+    EXPECT_TRUE(other.document().empty());
+    EXPECT_NE(pane.document().find("hello pages"), std::string::npos);
+    EXPECT_NE(pane.document().find(online::kGuardScript), std::string::npos);
+    EXPECT_EQ(pane.scroll(), "no");
+    EXPECT_EQ(pane.Tooltip(), Text(ReplayFolder() / "a.w3g"));
+    EXPECT_EQ(pane.Title(), "");
+    for (const auto& command : replay::ReportPageCommands()) {
+      EXPECT_NE(pane.document().find(online::TitleCommandScript(command.title) + "\">" + command.caption + "</a>"),
+                std::string::npos)
+          << command.caption;
+    }
+  }
+  EXPECT_TRUE(sim.started.empty());
+  EXPECT_TRUE(sim.messages.empty()) << sim.messages[0].text;
+}
+
+TEST_F(Pages, AReportLinkStartsTheGameOnTheReplayOfItsPane) {
+  WriteBytes(ReplayFolder() / "my game.w3g", SmallReplay());
+  Start();
+  OpenReplay("my game.w3g");
+  ASSERT_TRUE(Pane(0).Click("窗口模式观看"));
+  ASSERT_EQ(sim.started.size(), 1u);
+  EXPECT_EQ(sim.started[0].commandLine,
+            "\"" + Text(root_ / "game") + "\\war3.exe\" -window -loadfile \"" + Text(ReplayFolder() / "my game.w3g") + "\"");
+  EXPECT_EQ(sim.started[0].show, platform::ShowState::Normal);
+  // The same link again starts the game again: the last handled title is empty between commands.
+  ASSERT_TRUE(Pane(0).Click("打开War3.exe观看"));
+  ASSERT_EQ(sim.started.size(), 2u);
+  EXPECT_NE(sim.started[1].commandLine.find("\" -loadfile \""), std::string::npos);
+}
+
+TEST_F(Pages, WithoutTheGameProgramTheLinkTellsThePathAndStartsNothing) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  OpenReplay("a.w3g");
+  fs::remove(root_ / "game" / "War3.exe");
+  ASSERT_TRUE(Pane(0).Click("窗口模式观看"));
+  EXPECT_TRUE(sim.started.empty());
+  ASSERT_EQ(sim.messages.size(), 1u);
+  EXPECT_EQ(sim.messages[0].text, "您的魔兽路径没有正确设置，请在软件设置里设置正确的魔兽路径！");
+  EXPECT_EQ(sim.messages[0].title, "友情提示");
+}
+
+TEST_F(Pages, ATitleThatIsNoCommandOfTheReportStartsNothing) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  OpenReplay("a.w3g");
+  Pane(0).SetTitleFromPage("-window -loadfile C:\\other.w3g & calc");
+  EXPECT_TRUE(sim.started.empty());
+}
+
+TEST_F(Pages, GoneAndBrokenReplaysAreToldAndTheShownPageStays) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  WriteBytes(ReplayFolder() / "gone.w3g", SmallReplay());
+  std::ofstream(ReplayFolder() / "broken.w3g") << "PK not a replay at all";
+  Start();
+  OpenReplay("a.w3g");
+  fs::remove(ReplayFolder() / "gone.w3g");
+  main().SettingList[5]->UserDoubleClickItem(ListIndex(*main().SettingList[5], "gone.w3g"));
+  main().SettingList[5]->UserDoubleClickItem(ListIndex(*main().SettingList[5], "broken.w3g"));
+  ASSERT_EQ(sim.messages.size(), 2u) << (sim.messages.empty() ? "" : sim.messages[0].text);
+  EXPECT_EQ(sim.messages[0].text, "文件已经不存在或者无法操作！");
+  EXPECT_EQ(sim.messages[1].text, "文件类型不正确或者已经被损坏！" + Text(ReplayFolder() / "broken.w3g"));
+  EXPECT_TRUE(Pane(0).Visible());
+  EXPECT_NE(Pane(0).document().find("hello pages"), std::string::npos);
+}
+
+TEST_F(Pages, TheHelpPageIsWrittenAtStartAndShowsOnlyOnItsTab) {
+  Start({"--service", "http://127.0.0.1:8123"});
+  SimPane& help = Pane(Form2::kHelpPane);
+  EXPECT_EQ(help.document(), settings::BuildHelpPage("http://127.0.0.1:8123").html);
+  EXPECT_EQ(help.scroll(), "no");
+  EXPECT_FALSE(help.Visible()) << "the settings tab is shown first";
+  main().CheckLabel_Click(7);
+  EXPECT_TRUE(help.Visible());
+  EXPECT_FALSE(Pane(0).Visible());
+  main().CheckLabel_Click(2);
+  EXPECT_FALSE(help.Visible());
+}
+
+TEST_F(Pages, AReportPaneHidesWithItsTabAndComesBack) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  OpenReplay("a.w3g");
+  main().CheckLabel_Click(1);
+  EXPECT_FALSE(Pane(0).Visible());
+  main().CheckLabel_Click(4);
+  EXPECT_TRUE(Pane(0).Visible());
+}
+
+// ---- no page engine
+
+class PagesWithoutEngine : public Pages {
+ protected:
+  void SetUp() override {
+    Pages::SetUp();
+    sim.browsers.engine = false;
+  }
+};
+
+TEST_F(PagesWithoutEngine, TheStandInOffersTheReportsLinksAsButtonsThatStartTheGame) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  EXPECT_FALSE(main().hasPageEngine());
+  EXPECT_EQ(sim.browsers.created(), 0);
+  sim.Advance(100);
+  EXPECT_EQ(main().Label18->text(), std::string(kNoEngineMessage));
+  OpenReplay("a.w3g");
+  StandinPane* standin = main().WebBrowserReplay(0).standin();
+  ASSERT_NE(standin, nullptr);
+  EXPECT_TRUE(standin->frame().IsShown());
+  EXPECT_EQ(standin->caption().text(), Text(ReplayFolder() / "a.w3g"));
+  EXPECT_TRUE(standin->openLink().IsShown());
+  EXPECT_EQ(standin->button(0).text(), "打开War3.exe观看");
+  EXPECT_EQ(standin->button(1).text(), "窗口模式观看");
+  EXPECT_FALSE(standin->button(2).visible());
+  standin->button(1).UserClick();
+  ASSERT_EQ(sim.started.size(), 1u);
+  EXPECT_NE(sim.started[0].commandLine.find("\" -window -loadfile " + Text(ReplayFolder() / "a.w3g")), std::string::npos);
+
+  // The next replay goes to the other stand-in; the first hides.
+  OpenReplay("a.w3g");
+  EXPECT_FALSE(standin->frame().IsShown());
+  EXPECT_TRUE(main().WebBrowserReplay(1).standin()->frame().IsShown());
+}
+
+TEST_F(PagesWithoutEngine, OpenInBrowserWritesTheReportForAStandardBrowserAndOpensIt) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay());
+  Start();
+  OpenReplay("a.w3g");
+  StandinPane* standin = main().WebBrowserReplay(0).standin();
+  standin->openLink().UserClick();
+  ASSERT_FALSE(sim.opened.empty());
+  const fs::path file = fs::u8path(sim.opened.back());
+  std::ifstream in(file, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("hello pages"), std::string::npos);
+  EXPECT_NE(written.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_EQ(written.find("function document."), std::string::npos) << "the old dialect would stop the script";
+  EXPECT_NE(written.find("function opendiv("), std::string::npos);
+  fs::remove(file);
+}
+
+TEST_F(PagesWithoutEngine, TheHelpStandInOffersTheSiteLinkOnItsTab) {
+  Start({"--service", "http://127.0.0.1:8123"});
+  StandinPane* help = main().WebBrowserPage(1).standin();
+  ASSERT_NE(help, nullptr);
+  EXPECT_FALSE(help->frame().IsShown());
+  main().CheckLabel_Click(7);
+  EXPECT_TRUE(help->frame().IsShown());
+  EXPECT_EQ(help->button(0).text(), std::string(settings::kHelpSiteCaption));
+  help->button(0).UserClick();
+  ASSERT_FALSE(sim.opened.empty());
+  EXPECT_EQ(sim.opened.back(), "http://127.0.0.1:8123");
+}
+
+}  // namespace
+}  // namespace velkhorn::app
