@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config python3 locales
   zlib1g-dev libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei chromium
 )
 
 missing=()

@@ -48,14 +48,16 @@ class Chromium:
         self._from_browser, from_browser_w = os.pipe()
 
         def place_fds():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # Moved out of the way first: either pipe end may itself be 3 or 4.
+            reader, writer = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(reader, 3)
+            os.dup2(writer, 4)
 
         args = [exe, "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-extensions", "--allow-file-access-from-files", "--remote-debugging-pipe",
                 f"--user-data-dir={self.profile}", f"--window-size={self.width},{self.height}", "about:blank"]
-        self.process = subprocess.Popen(args, preexec_fn=place_fds, pass_fds=(to_browser_r, from_browser_w),
+        self.process = subprocess.Popen(args, preexec_fn=place_fds, pass_fds=(3, 4),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(to_browser_r)
         os.close(from_browser_w)

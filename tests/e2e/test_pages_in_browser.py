@@ -69,7 +69,7 @@ class ReplayTabPagesInBrowserTest(unittest.TestCase):
 
     def test_replay_tab_report_opens_every_section_in_a_browser(self):
         self.open_sections(self.out / "standard_126.html", "div", ["基本信息", "游戏设定", "队伍信息", "聊天记录"],
-                           {1: ["文件名称", "游戏名称"], 2: ["游戏速度"], 3: ["APM:"], 4: ["聊天记录"]}, "report")
+                           {1: ["游戏名称", "游戏时长"], 2: ["游戏速度"], 3: ["APM:"], 4: ["聊天记录"]}, "report")
         # The script runs: the free-slot toggle, where the page has one, flips its caption.
         toggle = self.browser.evaluate("(function(){var b=document.getElementById('freedressbutton');"
                                        "if(!b)return null;b.click();return b.innerHTML;})()")
