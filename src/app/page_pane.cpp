@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/debug_log.h"
+
 namespace velkhorn::app {
 namespace {
 
@@ -105,7 +107,10 @@ std::filesystem::path StandinPane::OpenInBrowser() {
     std::ofstream out(file_, std::ios::binary | std::ios::trunc);
     const std::string page = online::ForOutsideBrowser(html_);
     out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    if (!out) return {};
+    if (!out) {
+      platform::ReportFailure("page for the browser", "the page file could not be written");
+      return {};
+    }
   }
   const std::u8string text = file_.u8string();
   processes_.Open(std::string(text.begin(), text.end()));
