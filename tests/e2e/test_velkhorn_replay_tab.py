@@ -3,6 +3,7 @@ shows as the native stand-in, whose "窗口模式观看" starts the stand-in gam
 "在浏览器中打开" writes the report for an outside browser. The help tab shows its stand-in too."""
 
 import shutil
+import subprocess
 import unittest
 from pathlib import Path
 
@@ -20,6 +21,12 @@ FIRST_REPLAY = (120, 306)
 REPORT_OPEN_LINK = (420, 266)
 REPORT_BUTTON = [(450, 297), (450, 327)]  # "打开War3.exe观看", "窗口模式观看"
 HELP_OPEN_LINK = (92, 230)
+# Points that show the page colour until a control is drawn there: the replay page's "刷新录像目录"
+# button, the report stand-in's second button, and the help stand-in's site button.
+PAGE_COLOUR = (206, 230, 247)
+REFRESH_BUTTON_FACE = (222, 195)
+REPORT_BUTTON_FACE = (395, 320)
+HELP_BUTTON_FACE = (70, 252)
 
 
 def page_files(prefix: Path, name: str) -> list:
@@ -44,6 +51,26 @@ class VelkhornReplayTabTest(VelkhornTestCase):
         for old in page_files(self.session.prefix, "*.html"):
             old.unlink()
 
+    def pixel(self, point) -> tuple:
+        left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
+        out = subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root", "-crop",
+                              f"1x1+{left + point[0]}+{top + point[1]}", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, timeout=30).stdout
+        numbers = out.strip().splitlines()[-1].split("(", 1)[1].split(")", 1)[0].split(",")
+        return tuple(int(float(n)) for n in numbers[:3])
+
+    def click_until_drawn(self, point, drawn_at, what, double=False, timeout=30.0):
+        """Clicks until a control is drawn where the page colour was: a click that comes while the
+        program is still starting can be lost under Wine, and a second one does no harm here."""
+        def drawn():
+            self.click_in_main(point, double)
+            try:
+                return wait_until(lambda: self.pixel(drawn_at) != PAGE_COLOUR, 3, what)
+            except harness.E2EError:
+                return False
+        wait_until(drawn, timeout, what, interval=0.5,
+                   detail=lambda: str(self.session.screenshot("replay-tab-not-drawn")))
+
     def click_in_main(self, point, double=False):
         left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
         self.session.move(left + point[0], top + point[1])
@@ -54,8 +81,8 @@ class VelkhornReplayTabTest(VelkhornTestCase):
 
     def test_replay_tab_report_stand_in_starts_the_game_windowed_on_the_replay(self):
         self.program.start_and_wait()
-        self.click_in_main(REPLAY_TAB)
-        self.click_in_main(FIRST_REPLAY, double=True)
+        self.click_until_drawn(REPLAY_TAB, REFRESH_BUTTON_FACE, "the replay page")
+        self.click_until_drawn(FIRST_REPLAY, REPORT_BUTTON_FACE, "the report's stand-in", double=True)
         shot = self.session.screenshot("replay-tab-report-stand-in")
         self.click_in_main(REPORT_BUTTON[1])
         try:
@@ -70,10 +97,10 @@ class VelkhornReplayTabTest(VelkhornTestCase):
 
     def test_replay_tab_open_in_browser_writes_the_report_and_the_help_page(self):
         self.program.start_and_wait()
-        self.click_in_main(REPLAY_TAB)
-        self.click_in_main(FIRST_REPLAY, double=True)
+        self.click_until_drawn(REPLAY_TAB, REFRESH_BUTTON_FACE, "the replay page")
+        self.click_until_drawn(FIRST_REPLAY, REPORT_BUTTON_FACE, "the report's stand-in", double=True)
         self.click_in_main(REPORT_OPEN_LINK)
-        report = wait_until(lambda: page_files(self.session.prefix, "velkhorn-WebBrowserReplay(0).html"), 20,
+        report = wait_until(lambda: page_files(self.session.prefix, "velkhorn-WebBrowserReplay(*).html"), 20,
                             "the report written for the browser",
                             detail=lambda: str(self.session.screenshot("replay-tab-open-link")))
         text = report[0].read_text(encoding="utf-8")
@@ -82,7 +109,7 @@ class VelkhornReplayTabTest(VelkhornTestCase):
         self.assertIn("聊天记录", text)
         self.assertNotIn("function document.", text)
 
-        self.click_in_main(HELP_TAB)
+        self.click_until_drawn(HELP_TAB, HELP_BUTTON_FACE, "the help page's stand-in")
         self.session.screenshot("replay-tab-help-stand-in")
         self.click_in_main(HELP_OPEN_LINK)
         help_page = wait_until(lambda: page_files(self.session.prefix, "velkhorn-WebBrowserSetting(1).standin.html"),

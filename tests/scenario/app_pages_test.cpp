@@ -274,8 +274,11 @@ TEST_F(PagesWithoutEngine, OpenInBrowserWritesTheReportForAStandardBrowserAndOpe
   standin->openLink().UserClick();
   ASSERT_FALSE(sim.opened.empty());
   const fs::path file = fs::u8path(sim.opened.back());
-  std::ifstream in(file, std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string written;
+  {
+    std::ifstream in(file, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_NE(written.find("hello pages"), std::string::npos);
   EXPECT_NE(written.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_EQ(written.find("function document."), std::string::npos) << "the old dialect would stop the script";
