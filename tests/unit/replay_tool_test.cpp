@@ -98,6 +98,19 @@ TEST_F(ReplayTool, FailuresAreToldApartOnStandardErrorAndInJson) {
   EXPECT_NE(out.find("\"offset\":68,\"block\":1}"), std::string::npos) << out;
 }
 
+TEST_F(ReplayTool, APageFileIsForABrowserWhileStandardOutputKeepsThePanesPage) {
+  Write("game.w3g", GoodReplay());
+  ASSERT_EQ(Run({"game.w3g"}), 0);
+  const std::string panePage = out;
+  ASSERT_EQ(Run({"--out", "pages", "game.w3g"}), 0);
+  const std::string filePage = Read(dir_ / "pages" / "game.html");
+  EXPECT_NE(panePage.find("function document.onkeydown()"), std::string::npos);
+  EXPECT_EQ(filePage.find("function document."), std::string::npos);
+  EXPECT_NE(filePage.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(filePage.find("document.onkeydown=function(event)"), std::string::npos);
+  EXPECT_NE(filePage.find("Guest"), std::string::npos);
+}
+
 TEST_F(ReplayTool, OutputsNeverOverwriteEachOtherAndUnwritableOnesAreSaid) {
   Write("a/sub/game.w3g", GoodReplay());
   Write("b/sub/GAME.W3G", GoodReplay());
