@@ -30,8 +30,9 @@ sys.path.insert(0, str(HERE))
 
 import harness  # noqa: E402
 from harness import E2EError, StandinGame, wait_until  # noqa: E402
-from velkhorn import (ROOT, TAB_CHAT, TAB_KEYS, TRAY_TITLE, Velkhorn, popup_menu_at,  # noqa: E402
-                      prepare_fonts, program_windows, start_game_in_play, wait_popup_menu_at, wait_until_remapped)
+from velkhorn import (PAGE_AREA, ROOT, TAB_CHAT, TAB_HELP, TAB_KEYS, TAB_REPLAYS, TRAY_TITLE,  # noqa: E402
+                      Velkhorn, popup_menu_at, prepare_fonts, program_windows, start_game_in_play,
+                      wait_popup_menu_at, wait_until_remapped)
 
 SCHEME = "演示"
 # As a player writes them by hand: only the slots in use. Loading one rewrites the file with all twenty
@@ -45,6 +46,11 @@ FIRST_SKILL = (865, 670)   # grid point of the first hero-skill button
 GAME_PLACE = "240,80"
 EXIT_TITLE = "退出程序"
 NOTICE_TITLE = "友情提示"
+# A classic-format replay (1.26, four players) from the replay corpus beside the project.
+REPLAY = ROOT.parent / "shared" / "replays" / "w3gjs" / "126" / "999.w3g"
+# Window-client places on the replay page: the first row of the replay list, and the report pane.
+REPLAY_ROW_0 = (PAGE_AREA[0] + 20 + 60, PAGE_AREA[1] + 128 + 8)
+REPLAY_PANE = (PAGE_AREA[0] + 326, PAGE_AREA[1] + 36, 265, 294)
 
 
 def sent_form(text: str) -> str:
@@ -63,6 +69,26 @@ class Demo:
     def key_file(self) -> Path:
         return self.program.dir / "KeyAndMouse" / f"{SCHEME}.ini"
 
+    def grab(self, area: Optional[tuple] = None) -> bytes:
+        """A digest of the screen's pixels, or of a (left, top, width, height) part of it."""
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*area)] if area else []
+        grab = subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root", *crop, "rgb:-"],
+                              env=self.session.env, capture_output=True, timeout=60)
+        if grab.returncode != 0:
+            raise E2EError(f"could not grab the screen: {grab.stderr.decode(errors='replace')}")
+        return hashlib.sha256(grab.stdout).digest()
+
+    def main_area(self, place: tuple) -> tuple:
+        """A window-client (left, top, width, height) of the main window in screen coordinates."""
+        left, top = self.program.main_origin()
+        return left + place[0], top + place[1], place[2], place[3]
+
+    def changes(self, area: tuple, action: Callable[[], None], what: str) -> None:
+        """Does the action and waits until that part of the screen shows something else."""
+        before = self.grab(area)
+        action()
+        wait_until(lambda: self.grab(area) != before, 20, what, interval=0.2)
+
     def picture(self, name: str) -> Path:
         """A screenshot once the screen holds still (two grabs in a row alike), so that windows just shown
         are painted and windows just closed are gone from it. A blinking caret may never hold still: after
@@ -70,9 +96,7 @@ class Demo:
         grabs: list = []
 
         def still() -> bool:
-            grab = subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root", "rgb:-"],
-                                  env=self.session.env, capture_output=True, timeout=60).stdout
-            grabs.append(hashlib.sha256(grab).digest())
+            grabs.append(self.grab())
             return len(grabs) >= 2 and grabs[-1] == grabs[-2]
         try:
             wait_until(still, 6, "the screen to hold still", interval=0.2)
@@ -81,10 +105,15 @@ class Demo:
         return self.session.screenshot(name)
 
 
+class Skip(Exception):
+    """A step that cannot be done on this machine (what it needs is missing): the demo goes on without it."""
+
+
 @dataclasses.dataclass
 class Step:
     """One step of the demo: `act` does it and proves it happened (raising E2EError with the reason when it
-    did not) and returns one line saying what the picture then shows; `after` runs once it is pictured."""
+    did not, Skip when it cannot be done here) and returns one line saying what the picture then shows;
+    `after` runs once it is pictured."""
 
     picture: str
     act: Callable[[Demo], str]
@@ -156,6 +185,36 @@ def chat_page(demo: Demo) -> str:
     return f"the chat page \"喊话\" with the scheme {SCHEME} that --chat loaded: Alt＋1={CHAT_LINE}"
 
 
+def no_notice(demo: Demo, after: str) -> None:
+    if demo.session.find_windows(NOTICE_TITLE):
+        raise E2EError(f"Velkhorn answered {after} with a {NOTICE_TITLE!r} notice")
+
+
+def replay_report(demo: Demo) -> str:
+    if not REPLAY.is_file():
+        raise Skip(f"the replay corpus is not there ({REPLAY})")
+    # The game's replay folder, which the replay page opens on: the directory learned from the running game.
+    folder = demo.game.game_dir / "replay"
+    folder.mkdir(exist_ok=True)
+    shutil.copy2(REPLAY, folder / REPLAY.name)
+    demo.program.click_main(TAB_REPLAYS)
+    demo.changes(demo.main_area(REPLAY_PANE), lambda: demo.program.click_main(REPLAY_ROW_0, repeat=2),
+                 f"the report of {REPLAY.name} to show in the pane beside the replay list")
+    no_notice(demo, f"the double-click on {REPLAY.name}")
+    return (f"the replay tab \"录象\" on the game's replay folder: {REPLAY.name} (1.26, four players) double-clicked, "
+            "its report in the pane beside the list (without a page engine, as under Wine, the pane's stand-in: "
+            "a notice, the replay's path, \"在浏览器中打开\" and the report's commands \"打开War3.exe观看\" and "
+            "\"窗口模式观看\")")
+
+
+def help_page(demo: Demo) -> str:
+    demo.changes(demo.main_area(PAGE_AREA), lambda: demo.program.click_main(TAB_HELP),
+                 "the help page to take the page area")
+    no_notice(demo, "the help tab")
+    return ("the help tab \"说明\" with the help page Velkhorn writes at its start (without a page engine, as under "
+            "Wine, its stand-in: a notice, \"在浏览器中打开\" and the page's link to the web site)")
+
+
 def tray_menu(demo: Demo) -> str:
     x, y = demo.program.tray_icon_point()
     # A right click under Wine is now and then lost (see Velkhorn.tray_menu_choose_exit): a few tries.
@@ -209,6 +268,8 @@ STEPS = [
     Step("trigger-key", trigger_key),
     Step("chat-line", chat_line),
     Step("chat-page", chat_page),
+    Step("replay-report", replay_report),
+    Step("help-page", help_page),
 ]
 ENDING = [
     Step("tray-menu", tray_menu, after=close_tray_menu),
@@ -228,8 +289,9 @@ class StepFailed(Exception):
 
 
 def run_steps(demo: Demo, steps: list, report=print) -> list:
-    """Does the steps in order, pictures each once it is proved, and returns (picture, what it shows) for
-    each. Raises StepFailed naming the first step that did not happen."""
+    """Does the steps in order, pictures each once it is proved, and returns (name, picture, what it shows)
+    for each; a skipped step has no picture and says why. Raises StepFailed naming the first step that did
+    not happen."""
     shown = []
     for number, step in enumerate(steps, 1):
         name = f"{number:02d}-{step.picture}"
@@ -239,9 +301,13 @@ def run_steps(demo: Demo, steps: list, report=print) -> list:
             path = demo.picture(name)
             if step.after:
                 step.after(demo)
+        except Skip as reason:
+            report(f"demo: {name} skipped: {reason}")
+            shown.append((name, None, f"skipped: {reason}"))
+            continue
         except E2EError as error:
             raise StepFailed(name, error) from error
-        shown.append((path, shows))
+        shown.append((name, path, shows))
     return shown
 
 
@@ -307,8 +373,8 @@ def main() -> int:
         print(f"demo: FAILED; pictures, output and the game's input log are in {out}", file=sys.stderr)
         return 1
     print(f"demo: every step done; pictures, output and the stand-in game's input log are in {out}")
-    for path, shows in shown:
-        print(f"  {path.name}: {shows}")
+    for name, path, shows in shown:
+        print(f"  {path.name if path else name}: {shows}")
     return 0
 
 

@@ -29,9 +29,12 @@ class DemoTest(unittest.TestCase):
 
         steps = demo.STEPS + demo.ENDING
         for number, step in enumerate(steps, 1):
-            picture = f"{number:02d}-{step.picture}.png"
-            self.assertTrue((out / picture).is_file(), f"{picture} missing\n{output}")
-            self.assertRegex(output, rf"(?m)^  {picture}: \S", "one line per picture says what it shows")
+            name = f"{number:02d}-{step.picture}"
+            if step.act is demo.replay_report and not demo.REPLAY.is_file():
+                self.assertRegex(output, rf"(?m)^  {name}: skipped: ", "a step without its corpus says so")
+                continue
+            self.assertTrue((out / f"{name}.png").is_file(), f"{name}.png missing\n{output}")
+            self.assertRegex(output, rf"(?m)^  {name}.png: \S", "one line per picture says what it shows")
 
         events = parse_log((out / "war3-input.log").read_text(encoding="utf-8"))
         # The trigger T played its key Y; the game never saw a T or a Q as such once remapping was in.
@@ -45,7 +48,7 @@ class DemoTest(unittest.TestCase):
         sent = [e.get("text") for e in events if e.matches("chat", "send")]
         self.assertEqual(sent, [demo.sent_form(demo.CHAT_LINE)], "Alt+1 typed the chat scheme's line once")
 
-    def test_the_steps_stop_at_the_first_that_does_not_happen(self):
+    def test_the_steps_stop_at_the_first_that_does_not_happen_and_pass_over_those_that_cannot_be_done(self):
         pictured = []
         ran = []
 
@@ -62,20 +65,26 @@ class DemoTest(unittest.TestCase):
             ran.append("fails")
             raise E2EError("timed out waiting for the thing")
 
+        def cannot(_):
+            ran.append("cannot")
+            raise demo.Skip("no corpus here")
+
         def never(_):
             ran.append("never")
             return "never shown"
 
-        steps = [demo.Step("first", happens), demo.Step("second", fails), demo.Step("third", never)]
+        steps = [demo.Step("first", happens), demo.Step("second", cannot), demo.Step("third", fails),
+                 demo.Step("fourth", never)]
         with self.assertRaises(demo.StepFailed) as caught:
             demo.run_steps(Shots(), steps, report=lambda line: None)
-        self.assertEqual(caught.exception.picture, "02-second")
+        self.assertEqual(caught.exception.picture, "03-third")
         self.assertIn("timed out waiting for the thing", str(caught.exception))
-        self.assertEqual(ran, ["happens", "fails"])
+        self.assertEqual(ran, ["happens", "cannot", "fails"])
         self.assertEqual(pictured, ["01-first"], "no picture of a step that did not happen")
 
-        shown = demo.run_steps(Shots(), steps[:1], report=lambda line: None)
-        self.assertEqual(shown, [(Path("01-first.png"), "something shown")])
+        shown = demo.run_steps(Shots(), steps[:2], report=lambda line: None)
+        self.assertEqual(shown, [("01-first", Path("01-first.png"), "something shown"),
+                                 ("02-second", None, "skipped: no corpus here")])
 
 
 if __name__ == "__main__":

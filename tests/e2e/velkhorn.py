@@ -22,8 +22,12 @@ def tab_point(place: int) -> tuple:
     return 30, 178 + (place - 1) * 24 + 10
 
 
-TAB_KEYS = tab_point(2)   # CheckLabel(2) "鼠键"
-TAB_CHAT = tab_point(3)   # CheckLabel(3) "喊话"
+TAB_KEYS = tab_point(2)      # CheckLabel(2) "鼠键"
+TAB_CHAT = tab_point(3)      # CheckLabel(3) "喊话"
+TAB_REPLAYS = tab_point(4)   # CheckLabel(4) "录象"
+TAB_HELP = tab_point(6)      # CheckLabel(7) "说明", in the place of the hidden "自定义"
+# The window-client rectangle (left, top, width, height) of the page area beside the tabs.
+PAGE_AREA = (57, 169, 614, 343)
 
 
 def prepare_fonts(session: Session) -> None:
@@ -141,14 +145,19 @@ class Velkhorn:
         self.session.wait_window(MAIN_TITLE, timeout)
         return process
 
-    def click_main(self, point: tuple, button: int = 1) -> None:
-        """Clicks a window-client point of the main window, raised over the game first: there is no window
-        manager under Xvfb to raise it on the click."""
+    def main_origin(self) -> tuple:
+        """The screen point of the main window's client origin."""
+        return self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
+
+    def click_main(self, point: tuple, button: int = 1, repeat: int = 1) -> None:
+        """Clicks (repeat 2: double-clicks) a window-client point of the main window, raised over the game
+        first: there is no window manager under Xvfb to raise it on the click."""
         main = self.session.wait_window(MAIN_TITLE)[0]
         self.session.xdotool("windowraise", str(main))
         self.session.focus(main)
         left, top = self.session.window_origin(main)
-        self.session.click(left + point[0], top + point[1], button=button)
+        self.session.xdotool("mousemove", str(left + point[0]), str(top + point[1]),
+                             "click", "--repeat", str(repeat), "--delay", "120", str(button))
 
     def tray_icon_point(self) -> tuple:
         """The screen point of the program's icon in Wine's stand-alone tray window."""
