@@ -83,11 +83,18 @@ class Demo:
         left, top = self.program.main_origin()
         return left + place[0], top + place[1], place[2], place[3]
 
-    def changes(self, area: tuple, action: Callable[[], None], what: str) -> None:
-        """Does the action and waits until that part of the screen shows something else."""
+    def changes(self, area: tuple, action: Callable[[], None], what: str, timeout: float = 30) -> None:
+        """Does the action until that part of the screen shows something else: again every few seconds
+        while nothing changes, since a click that comes while the program is busy can be lost under Wine."""
         before = self.grab(area)
-        action()
-        wait_until(lambda: self.grab(area) != before, 20, what, interval=0.2)
+
+        def changed() -> bool:
+            action()
+            try:
+                return wait_until(lambda: self.grab(area) != before, 4, what, interval=0.2)
+            except E2EError:
+                return False
+        wait_until(changed, timeout, what, interval=0.2)
 
     def picture(self, name: str) -> Path:
         """A screenshot once the screen holds still (two grabs in a row alike), so that windows just shown
@@ -197,7 +204,7 @@ def replay_report(demo: Demo) -> str:
     folder = demo.game.game_dir / "replay"
     folder.mkdir(exist_ok=True)
     shutil.copy2(REPLAY, folder / REPLAY.name)
-    demo.program.click_main(TAB_REPLAYS)
+    demo.changes(demo.main_area(PAGE_AREA), lambda: demo.program.click_main(TAB_REPLAYS), "the replay page")
     demo.changes(demo.main_area(REPLAY_PANE), lambda: demo.program.click_main(REPLAY_ROW_0, repeat=2),
                  f"the report of {REPLAY.name} to show in the pane beside the replay list")
     no_notice(demo, f"the double-click on {REPLAY.name}")
