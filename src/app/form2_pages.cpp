@@ -13,7 +13,7 @@ namespace {
 
 using platform::Rect;
 
-constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+using ui::kPageColour;
 constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
 constexpr ui::Colour kNoteColour = ui::Colour::Rgb(220, 0, 0);
 

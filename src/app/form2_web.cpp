@@ -10,7 +10,7 @@ namespace {
 
 using platform::Rect;
 
-constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+using ui::kPageColour;
 
 constexpr Rect At(int x, int y, int w, int h) {
   const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;

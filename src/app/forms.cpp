@@ -18,7 +18,7 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::Rect;
 
-constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+using ui::kPageColour;
 constexpr ui::Colour kTabColour = ui::Colour::Rgb(153, 51, 204);
 
 
@@ -381,7 +381,7 @@ shell::Launcher& Form3::launcher() {
     links.fileExists = [](std::string_view directory, std::string_view file) { return input::FileExistsNoCase(directory, file); };
     links.pathExists = [](std::string_view path) {
       std::error_code ec;
-      return std::filesystem::is_regular_file(input::Utf8Path(path), ec);
+      return std::filesystem::is_regular_file(ui::PathFromUtf8(path), ec);
     };
     auto& p = app_.platform();
     launcher_ = std::make_unique<shell::Launcher>(p.processes, p.dialogs, std::move(links));

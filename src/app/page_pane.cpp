@@ -7,7 +7,7 @@
 namespace velkhorn::app {
 namespace {
 
-constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+using ui::kPageColour;
 constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
 
 }  // namespace

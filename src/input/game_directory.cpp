@@ -27,16 +27,11 @@ std::string TidyGameDirectory(std::string_view strippedPath) {
   return tidy;
 }
 
-std::filesystem::path Utf8Path(std::string_view text) {
-  std::u8string u8(reinterpret_cast<const char8_t*>(text.data()), text.size());
-  return std::filesystem::path(u8);
-}
-
 bool FileExistsNoCase(std::string_view directory, std::string_view fileName) {
   if (directory.empty() || fileName.empty()) return false;
   std::error_code error;
-  const std::filesystem::path dir = Utf8Path(directory);
-  if (std::filesystem::is_regular_file(dir / Utf8Path(fileName), error)) return true;
+  const std::filesystem::path dir = ui::PathFromUtf8(directory);
+  if (std::filesystem::is_regular_file(dir / ui::PathFromUtf8(fileName), error)) return true;
   // A case-sensitive file system: look for the name in any letter case.
   std::filesystem::directory_iterator it(dir, error);
   if (error) return false;

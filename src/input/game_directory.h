@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/text.h"
+
 namespace velkhorn::input {
 
 // Lower-cases the path (ASCII letters) and removes every "\war3.exe" from it.
@@ -16,7 +18,5 @@ std::string TidyGameDirectory(std::string_view strippedPath);
 // case as on Windows. The directory is UTF-8.
 bool FileExistsNoCase(std::string_view directory, std::string_view fileName);
 
-// A UTF-8 path text as a filesystem path.
-std::filesystem::path Utf8Path(std::string_view text);
 
 }  // namespace velkhorn::input

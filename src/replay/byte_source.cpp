@@ -51,13 +51,8 @@ std::optional<std::size_t> FileByteSource::ReadAt(std::uint64_t offset, void* de
   return count;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 std::string PathToUtf8(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return ui::Utf8FromPath(path);
 }
 
 }  // namespace velkhorn::replay

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/text.h"
+
 namespace velkhorn::replay {
 
 class ByteSource {
@@ -59,7 +61,7 @@ class FileByteSource final : public ByteSource {
 };
 
 // Program texts are UTF-8; paths are built from them and turned back into them here.
-std::filesystem::path PathFromUtf8(std::string_view text);
+using ui::PathFromUtf8;
 std::string PathToUtf8(const std::filesystem::path& path);
 
 }  // namespace velkhorn::replay

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "input/key_engine.h"
+#include "input/game_session.h"
 
 namespace velkhorn::replay {
 

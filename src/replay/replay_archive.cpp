@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "input/game_directory.h"
+#include "shell/game_interface.h"
 #include "replay/replay_reader.h"
 
 namespace velkhorn::replay {
@@ -11,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LastReplay(const std::string& gameDir) { return input::Utf8Path(gameDir) / "replay" / "LastReplay.w3g"; }
+fs::path LastReplay(const std::string& gameDir) { return ui::PathFromUtf8(gameDir) / shell::kReplayFolder / shell::kLastReplayName; }
 
 std::string Two(int value) {
   char text[8];
@@ -35,7 +36,7 @@ bool ArchiveLastReplay(const ArchiveLinks& links) {
   const std::tm when = links.now();
   const std::string gameDir = links.gameDirectory();
   if (gameDir.empty()) return false;
-  const fs::path root = input::Utf8Path(gameDir);
+  const fs::path root = ui::PathFromUtf8(gameDir);
   const fs::path month = root / "replay" / "Velkhorn" / MonthFolderName(when);
   std::error_code ec;
   fs::create_directories(month, ec);

@@ -95,7 +95,7 @@ void ReplayTab::ListReplayFiles(bool handleEvents) {
 }
 
 void ReplayTab::RefreshReplayFolder() {
-  const fs::path replayFolder = input::Utf8Path(links_.settingDirectory()) / std::string(shell::kReplayFolder);
+  const fs::path replayFolder = ui::PathFromUtf8(links_.settingDirectory()) / std::string(shell::kReplayFolder);
   std::error_code ec;
   if (!fs::is_directory(replayFolder, ec)) fs::create_directories(replayFolder, ec);
   // A folder below the game's replay folder (an archive month) stays selected.
@@ -110,7 +110,7 @@ void ReplayTab::Opened() {
 void ReplayTab::ShowReplay() {
   const int selected = list_.selected();
   if (selected < 0) return;
-  const fs::path path = folder_ / input::Utf8Path(list_.item(selected));
+  const fs::path path = folder_ / ui::PathFromUtf8(list_.item(selected));
   const std::string pathText = Text(path);
   std::error_code ec;
   if (!fs::exists(path, ec)) {

@@ -6,15 +6,6 @@
 
 namespace velkhorn::settings {
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 bool SameFileName(std::string_view a, std::string_view b) { return ui::EqualNoCase(a, b); }
 
 std::filesystem::path FindInFolder(const std::filesystem::path& folder, std::string_view name) {

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "ui/text.h"
+
 namespace velkhorn::settings {
 
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string Utf8FromPath(const std::filesystem::path& path);
+using ui::PathFromUtf8;
+using ui::Utf8FromPath;
 
 // Whether two file names are the same name on Windows (ASCII letters compared without case).
 bool SameFileName(std::string_view a, std::string_view b);

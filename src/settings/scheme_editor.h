@@ -85,7 +85,7 @@ class SchemeEditor {
   void BuildButtons(ui::Window& window, ui::Frame& page);
   // The grey line of help below the buttons.
   ui::Label& BuildHint(ui::Window& window, ui::Frame& page, const char* name, std::string_view text);
-  static constexpr ui::Colour kPageColour = ui::Colour::Rgb(206, 230, 247);
+  static constexpr ui::Colour kPageColour = ui::kPageColour;
   // A rectangle given in page coordinates.
   static ui::Rect At(const ui::Frame& page, int x, int y, int w, int h);
   // The window's name of a numbered control: "SettingText(3)".

@@ -12,7 +12,7 @@ inline constexpr std::string_view kGameWindowTitle = "Warcraft III";
 // Files of the installation directory. Names are matched without regard to letter case.
 inline constexpr std::string_view kGameExeName = "War3.exe";           // marks a valid installation
 inline constexpr std::string_view kTempReplayName = "TempReplay.w3g";  // exists exactly while a game runs
-inline constexpr std::string_view kLastReplayPath = "replay\\LastReplay.w3g";
+inline constexpr std::string_view kLastReplayName = "LastReplay.w3g";  // in the replay folder
 inline constexpr std::string_view kReplayFolder = "replay";
 inline constexpr std::string_view kMapsFolder = "Maps";
 inline constexpr std::string_view kReplayExtension = ".w3g";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/game_interface.h"
 #include "shell/startup.h"
 
 namespace velkhorn::shell {
@@ -29,7 +30,7 @@ void Launcher::Tell(std::string_view text) {
 }
 
 bool Launcher::GameDirectoryValid() {
-  if (links_.fileExists(links_.gameDirectory(), "war3.exe")) return true;
+  if (links_.fileExists(links_.gameDirectory(), kGameExeName)) return true;
   Tell(kBadGamePathText);
   links_.showSettingsPage();
   return false;
@@ -49,7 +50,7 @@ void Launcher::SwitchVersion(const LaunchTable& table, int slot) {
   if (!GameDirectoryValid()) return;
   const std::string& name = table[static_cast<std::size_t>(slot)];
   const std::string& folder = table[static_cast<std::size_t>(slot + 5)];
-  if (folder.empty() || !links_.fileExists(folder, "War3.exe") || folder.find('"') != std::string::npos) {
+  if (folder.empty() || !links_.fileExists(folder, kGameExeName) || folder.find('"') != std::string::npos) {
     Tell("未找到版本（" + name + "）的安装文件，请重新设定！");
     links_.showSettingsPage();
     return;

@@ -35,6 +35,9 @@ struct Colour {
   friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+// The background of every page, list and box of the main window.
+inline constexpr Colour kPageColour = Colour::Rgb(206, 230, 247);
+
 struct Font {
   std::string face;  // empty: the window's default
   double points = 9;

@@ -2,6 +2,7 @@
 // UTF-8 text helpers: the program keeps all text as UTF-8 and counts characters, not bytes, where
 // a limit or a position is given in characters.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? stati
 std::string AsciiLowerCopy(std::string_view text);
 std::string AsciiUpperCopy(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b) noexcept;
+
+// Paths from and to the program's UTF-8 text, the one way for every folder: the bytes are taken as
+// UTF-8 whatever the system's code page.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace velkhorn::ui
