@@ -374,10 +374,7 @@ shell::Launcher& Form3::launcher() {
     links.gameDirectory = [this] { return Form2Setting0; };
     links.gameRunning = [this] { return app_.form2().session().WarcraftIII_RUN; };
     links.showSettingsPage = [this] { ShowSettingsPage(); };
-    links.programDir = [this] {
-      const std::u8string dir = app_.ProgramDir().u8string();
-      return std::string(dir.begin(), dir.end());
-    };
+    links.programDir = [this] { return ui::Utf8FromPath(app_.ProgramDir()); };
     links.fileExists = [](std::string_view directory, std::string_view file) { return input::FileExistsNoCase(directory, file); };
     links.pathExists = [](std::string_view path) {
       std::error_code ec;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/debug_log.h"
+#include "ui/text.h"
 
 namespace velkhorn::app {
 namespace {
@@ -112,8 +113,7 @@ std::filesystem::path StandinPane::OpenInBrowser() {
       return {};
     }
   }
-  const std::u8string text = file_.u8string();
-  processes_.Open(std::string(text.begin(), text.end()));
+  processes_.Open(ui::Utf8FromPath(file_));
   return file_;
 }
 

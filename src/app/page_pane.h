@@ -80,8 +80,6 @@ class PagePlace final : public platform::BrowserPane {
   void UseStandin(std::unique_ptr<StandinPane> standin) { standin_ = std::move(standin); }
   bool ready() const { return engine_ || standin_; }
   StandinPane* standin() { return engine_ ? nullptr : standin_.get(); }
-  // The stand-in made for this place, whether or not it is in use (its controls exist either way).
-  StandinPane* standinControls() { return standin_.get(); }
 
   void Navigate(std::string_view url) override;
   bool Write(std::string_view html) override;

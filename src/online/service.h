@@ -28,11 +28,6 @@ inline constexpr std::string_view kFrameClose = "<tovrinak>";
 // Replies are read in pieces of at most this many bytes until a piece holds fewer than two.
 inline constexpr int kChunkBytes = 1024;
 
-// Transfer states reported by the transfer control.
-inline constexpr int kStateHeadersArrived = 8;
-inline constexpr int kStateError = 11;
-inline constexpr int kStateComplete = 12;
-
 // Pages visited by a browser.
 inline constexpr std::string_view kUserClickPath = "/war3/userclick/";  // hidden browser, once per start
 inline constexpr std::string_view kHomePath = "/";                      // "访问Tovrinak"

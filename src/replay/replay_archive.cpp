@@ -64,8 +64,7 @@ void SaveDecision(const ArchiveLinks& links) {
   const fs::path source = LastReplay(gameDir);
   if (gameDir.empty() || !fs::is_regular_file(source, ec)) return;
   // A header that cannot be read: nothing is saved and nothing is shown.
-  const std::u8string utf8 = source.u8string();
-  const auto seconds = ReadReplayLengthSeconds(std::string(utf8.begin(), utf8.end()));
+  const auto seconds = ReadReplayLengthSeconds(ui::Utf8FromPath(source));
   if (!seconds) return;
   if (*seconds > kShortestKeptSeconds) {
     ArchiveLastReplay(links);

@@ -7,6 +7,7 @@
 #include "shell/game_interface.h"
 #include "shell/launcher.h"
 #include "shell/startup.h"
+#include "ui/text.h"
 
 namespace velkhorn::replay {
 namespace {
@@ -14,11 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::MessageButtons;
 using platform::MessageIcon;
-
-std::string Text(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string QuotedIfBlank(std::string_view text) {
   if (text.find(' ') == std::string_view::npos) return std::string(text);
@@ -50,13 +46,13 @@ ReplayTab::ReplayTab(ui::ListBox& dirReplay, ui::ListBox& replayList, platform::
   list_.onDoubleClick = [this] { ShowReplay(); };
 }
 
-std::string ReplayTab::FolderText() const { return Text(folder_); }
+std::string ReplayTab::FolderText() const { return ui::Utf8FromPath(folder_); }
 
 void ReplayTab::SetFolder(const fs::path& folder) {
   folder_ = folder;
   dir_.Clear();
   rows_.clear();
-  dir_.AddItem(Text(folder_));
+  dir_.AddItem(ui::Utf8FromPath(folder_));
   rows_.push_back(folder_);
   if (folder_.has_relative_path() && folder_.parent_path() != folder_) {
     dir_.AddItem(std::string(kFolderUpText));
@@ -70,7 +66,7 @@ void ReplayTab::SetFolder(const fs::path& folder) {
   }
   std::sort(subfolders.begin(), subfolders.end());
   for (const fs::path& sub : subfolders) {
-    dir_.AddItem("　" + Text(sub.filename()) + "\\");
+    dir_.AddItem("　" + ui::Utf8FromPath(sub.filename()) + "\\");
     rows_.push_back(sub);
   }
   dir_.Select(0);
@@ -89,7 +85,7 @@ void ReplayTab::ListReplayFiles(bool handleEvents) {
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
-    if (EndsWith(Text(it->path()), shell::kReplayExtension)) list_.AddItem(Text(it->path().filename()));
+    if (EndsWith(ui::Utf8FromPath(it->path()), shell::kReplayExtension)) list_.AddItem(ui::Utf8FromPath(it->path().filename()));
     if (handleEvents) loop_.PumpPending();
   }
 }
@@ -99,7 +95,7 @@ void ReplayTab::RefreshReplayFolder() {
   std::error_code ec;
   if (!fs::is_directory(replayFolder, ec)) fs::create_directories(replayFolder, ec);
   // A folder below the game's replay folder (an archive month) stays selected.
-  if (FolderText().rfind(Text(replayFolder), 0) != 0) SetFolder(replayFolder);
+  if (FolderText().rfind(ui::Utf8FromPath(replayFolder), 0) != 0) SetFolder(replayFolder);
   ListReplayFiles();
 }
 
@@ -111,7 +107,7 @@ void ReplayTab::ShowReplay() {
   const int selected = list_.selected();
   if (selected < 0) return;
   const fs::path path = folder_ / ui::PathFromUtf8(list_.item(selected));
-  const std::string pathText = Text(path);
+  const std::string pathText = ui::Utf8FromPath(path);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     dialogs_.ShowMessage(std::string(kReplayGoneText), shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);

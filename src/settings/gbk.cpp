@@ -5,29 +5,12 @@
 #include <vector>
 
 #include "settings/gbk_table.h"
+#include "ui/text.h"
 
 namespace velkhorn::settings {
 namespace {
 
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 character at `pos`; a malformed sequence gives U+FFFD and advances one byte.
 char32_t NextUtf8(std::string_view s, std::size_t& pos) {
@@ -124,10 +107,10 @@ std::string GbkToUtf8(std::string_view gbk) {
       out += static_cast<char>(b);
       ++pos;
     } else if (b == 0x80) {
-      AppendUtf8(out, 0x20AC);
+      ui::AppendUtf8(out, 0x20AC);
       ++pos;
     } else if (b == 0xFF) {
-      AppendUtf8(out, 0xF8F5);
+      ui::AppendUtf8(out, 0xF8F5);
       ++pos;
     } else if (pos + 1 >= gbk.size()) {
       out += '?';
@@ -137,7 +120,7 @@ std::string GbkToUtf8(std::string_view gbk) {
       std::uint16_t u = 0;
       if (t >= 0x40 && t <= 0xFE) u = gbk_detail::kDoubleByte[(b - 0x81) * 191 + (t - 0x40)];
       if (u != 0) {
-        AppendUtf8(out, u);
+        ui::AppendUtf8(out, u);
       } else {
         out += '?';
       }

@@ -185,24 +185,6 @@ struct ProfileText {
   std::string tail;  // an odd last byte of a UTF-16 file, kept as it was
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 std::string Utf16LeToText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
@@ -217,7 +199,7 @@ std::string Utf16LeToText(std::string_view bytes) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
       ++i;
     }
-    AppendUtf8(out, cp);  // a lone surrogate too, as its own three bytes
+    ui::AppendUtf8(out, cp);  // a lone surrogate too, as its own three bytes
   }
   return out;
 }

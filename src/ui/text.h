@@ -15,6 +15,9 @@ std::string Utf8Left(std::string_view text, std::size_t count);
 // Characters from `start` (0-based) on, at most `count` of them.
 std::string Utf8Mid(std::string_view text, std::size_t start, std::size_t count = std::string::npos);
 
+// Appends one code point as UTF-8; surrogate values are written as they are (three bytes).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 

@@ -14,21 +14,12 @@
 #include "platform/debug_log.h"
 #include "platform/win32/win32_debug_log.h"
 #include "platform/win32/win32_platform.h"
+#include "windows/pump_until.h"
 #include "settings/profile.h"
 #include "ui/controls.h"
 
 namespace velkhorn::platform::win32 {
 namespace {
-
-bool PumpUntil(Win32Platform& p, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.loop().PumpPending();
-    ::Sleep(5);
-  }
-  return true;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;

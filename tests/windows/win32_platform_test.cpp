@@ -8,21 +8,11 @@
 #include <functional>
 
 #include "platform/win32/win32_platform.h"
+#include "windows/pump_until.h"
 #include "platform/win32/win32_ui.h"
 
 namespace velkhorn::platform::win32 {
 namespace {
-
-// Pumps the thread's messages until the condition holds or five seconds pass.
-bool PumpUntil(Win32Platform& p, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.loop().PumpPending();
-    ::Sleep(5);
-  }
-  return true;
-}
 
 class Win32PlatformTest : public ::testing::Test {
  protected:
