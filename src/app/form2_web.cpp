@@ -45,6 +45,9 @@ void Form2::BuildPagePlaces() {
     standin->SetTitleHandler(onTitle);
     webSetting_[static_cast<std::size_t>(i)].UseStandin(std::move(standin));
   }
+  auto news = std::make_unique<StandinPane>(window, nullptr, "WebBrowserNews.standin", kNewsPlace, kNewsPane, processes, folder);
+  news->SetTitleHandler(onTitle);
+  webNews_.UseStandin(std::move(news));
 }
 
 void Form2::BuildReplayPage() {
@@ -88,8 +91,11 @@ void Form2::LoadPagePlaces() {
     for (int i = 0; i < 2; ++i) webReplay_[static_cast<std::size_t>(i)].Use(p.browsers.CreatePane(owner, kReplayPaneRect, i, onTitle));
     webSetting_[1].Use(p.browsers.CreatePane(owner, kPageArea, kHelpPane, onTitle));
     webSetting_[2].Use(p.browsers.CreatePane(owner, kPageArea, kCustomPane, onTitle));
+    webNews_.Use(p.browsers.CreatePane(owner, kNewsPlace, kNewsPane, onTitle));
   }
-  for (auto* place : {&webReplay_[0], &webReplay_[1], &webSetting_[1], &webSetting_[2]}) {
+  // The news panel is no tab's: it shows whenever its page does.
+  webNews_.SetContainerShown(true);
+  for (auto* place : {&webReplay_[0], &webReplay_[1], &webSetting_[1], &webSetting_[2], &webNews_}) {
     place->Navigate("about:blank");
     place->SetVisible(false);
   }
@@ -98,7 +104,7 @@ void Form2::LoadPagePlaces() {
 
 void Form2::ReleasePagePlaces() {
   // The engine's panes live in this window: they go before it does.
-  for (auto* place : {&webReplay_[0], &webReplay_[1], &webSetting_[1], &webSetting_[2]}) place->Use(nullptr);
+  for (auto* place : {&webReplay_[0], &webReplay_[1], &webSetting_[1], &webSetting_[2], &webNews_}) place->Use(nullptr);
 }
 
 void Form2::ShowPagePlacesOf(int tab) {
@@ -115,6 +121,17 @@ void Form2::OnTitleChange(int paneId) {
     case kReplayPane1:
       replayTab_->LaunchReplay(paneId);
       break;
+    case kCustomPane:
+    case kNewsPane: {
+      PagePlace& place = paneId == kCustomPane ? webSetting_[2] : webNews_;
+      const std::string title = place.Title();
+      if (titles_.Ignores(title)) return;
+      titles_.Run(title, [&] {
+        if (paneId == kCustomPane) ApplyOnlineScheme(title);
+        else OnNewsTitle(title);
+      });
+      break;
+    }
     default:
       break;  // the help page sends no commands
   }

@@ -4,6 +4,7 @@
 
 #include "input/game_directory.h"
 #include "input/key_capture.h"
+#include "online/service.h"
 #include "platform/debug_log.h"
 #include "platform/input.h"
 #include "replay/replay_archive.h"
@@ -94,6 +95,7 @@ Form2::Form2(Application& app) : app_(app) {
   BuildSchemePages();
   BuildReplayPage();
   BuildPagePlaces();
+  BuildOnlineControls();
   Label18 = &window.Add<ui::Label>("Label18");
   strip_ = std::make_unique<settings::MessageStrip>(*Label18);
 
@@ -105,6 +107,8 @@ Form2::Form2(Application& app) : app_(app) {
   engine_ = std::make_unique<input::KeyEngine>(p, session_,
                                                input::EngineModel{activeKeys_, activeChat_, switches_->live()},
                                                static_cast<input::MainWindowLink&>(*this));
+  form4_ = std::make_unique<Form4>(p.http);
+  clickVisit_ = std::make_unique<online::ServiceRequest>(p.http);
 
   Picture5->onClick = [this] { Minimise(); };
   Picture6->onClick = [this] { app_.form3().UnloadSoft(); };
@@ -119,8 +123,8 @@ Form2::Form2(Application& app) : app_(app) {
 void Form2::PlaceTabs() {
   for (int i = 1; i <= kTabCount; ++i) {
     int slot = i;
-    if (i == 6) CheckLabel[6]->SetVisible(LoginCheck != 0);
-    if (i == 7 && LoginCheck == 0) slot = 6;  // "说明" takes the place of the hidden "自定义"
+    if (i == 6) CheckLabel[6]->SetVisible(UserLogin != 0);
+    if (i == 7 && UserLogin == 0) slot = 6;  // "说明" takes the place of the hidden "自定义"
     int top = kTabTop + (slot - 1) * kTabStep;
     CheckLabel[static_cast<std::size_t>(i)]->SetBounds(Rect{kTabLeft + 4, top + 2, kTabLeft + kTabWidth - 2, top + kTabHeight});
   }
@@ -145,10 +149,15 @@ void Form2::Load() {
   UserLogin = 0;
   engine_->LoadMouseHook();
   LoadPagePlaces();
-  store_->LoadLastName();
+  VisitService();
+  if (std::string name = store_->LoadLastName(); !name.empty()) {
+    Text55->SetText(name);
+    UserName = std::move(name);
+  }
   switches_->LoadStartup();
   WriteHelpPage();
   window.Show();
+  app_.form5().Load();
 }
 
 void Form2::Unload() {
@@ -159,6 +168,9 @@ void Form2::Unload() {
   engine_->UnLoadMouseHook();
   app_.platform().loop.StopTimer(stripTimer_);
   stripTimer_ = 0;
+  form4_->Unload();
+  clickVisit_->Cancel();
+  webClick_.reset();
   ReleasePagePlaces();
   window.Hide();
   app_.platform().ui.Destroy(window);
@@ -302,6 +314,7 @@ void Form3::BuildMenus() {
   MainMenu.Find("war3mulu")->onClick = [this] { launcher().OpenGameFolder(); };
   MainMenu.Find("velkhornmulu")->onClick = [this] { launcher().OpenProgramFolder(); };
   MainMenu.Find("RJSZ")->onClick = [this] { ShowMainWindowIfHidden(); };
+  MainMenu.Find("Tovrinak")->onClick = [this] { app_.form2().OpenServicePage(online::kSitePath); };
   MainMenu.Find("TCCX")->onClick = [this] { UnloadSoft(); };
 }
 
@@ -311,13 +324,37 @@ void Form3::Load() {
   auto& p = app_.platform();
   p.ui.Realize(window);
   p.tray.AddIcon(window, kProgramTitle, [this](std::uint32_t message) { OnTrayNotify(message); });
+  LinkUrl.fill(std::string());
+  linkGroup_ = {};
+  LinkSplit = {std::string(online::kNoDataElement)};
+  timer1_ = p.loop.StartTimer(kTimer1Ms, [this] { Timer1_Timer(); });
 }
 
 void Form3::Unload() {
   if (!loaded_) return;
   loaded_ = false;
+  app_.platform().loop.StopTimer(timer1_);
+  timer1_ = 0;
   app_.platform().ui.Destroy(window);
 }
+
+void Form3::Timer1_Timer() {
+  Form2& main = app_.form2();
+  const auto shown = linkGroup_.Current(LinkSplit);
+  if (LinkSplit.size() > 2) {
+    for (std::size_t k = 1; k <= 3; ++k) {
+      if (!shown[k - 1].set) continue;
+      ui::Label& label = *main.Label[3 + k];
+      label.SetText(shown[k - 1].slot.text);
+      LinkUrl[k] = shown[k - 1].slot.url;
+      label.SetVisible(true);
+    }
+    linkGroup_.Advance(LinkSplit);
+  }
+  if (!main.Command3->visible() && !app_.form5().loaded()) app_.form5().Load();
+}
+
+void Form3::OpenInExplorer(std::string_view url) { launcher().OpenInExplorer(url); }
 
 void Form3::UpdateClick(const settings::SettingsPageValues& page) {
   ui::MenuItem* versions = MainMenu.Find("MSBB");
@@ -428,7 +465,10 @@ void Form3::UnloadSoft() {
 // ---------------------------------------------------------------- Application
 
 Application::Application(platform::Platform platform)
-    : platform_(platform), form2_(std::make_unique<Form2>(*this)), form3_(std::make_unique<Form3>(*this)) {}
+    : platform_(platform),
+      form2_(std::make_unique<Form2>(*this)),
+      form3_(std::make_unique<Form3>(*this)),
+      form5_(std::make_unique<Form5>(*this)) {}
 
 Application::~Application() = default;
 
@@ -492,6 +532,7 @@ void Application::Exit() {
   monitorTimer_ = 0;
   if (form8_) form8_->Unload();
   form2_->Unload();
+  form5_->Unload();
   form3_->Unload();
   platform_.loop.Quit(0);
 }

@@ -9,7 +9,9 @@
 
 #include "input/key_engine.h"
 #include "app/form8.h"
+#include "app/online_windows.h"
 #include "app/page_pane.h"
+#include "online/login.h"
 #include "online/page.h"
 #include "platform/platform.h"
 #include "replay/game_monitor.h"
@@ -36,6 +38,8 @@ class Form2 final : private input::MainWindowLink {
   static constexpr int kHeight = 550;
   static constexpr platform::Rect kPageArea{57, 169, 57 + 614, 169 + 343};
   static constexpr int kTabCount = 7;
+  // The news panel, in the band above the pages right of the login box.
+  static constexpr platform::Rect kNewsPlace{246, 34, 246 + 397, 34 + 125};
 
   explicit Form2(Application& app);
   ~Form2();
@@ -95,8 +99,43 @@ class Form2 final : private input::MainWindowLink {
   settings::FeatureSwitchPanel& switches() { return *switches_; }
 
   bool Form2Show = false;
-  int LoginCheck = 0;
-  int UserLogin = 0;
+
+  // ---- the online side ----
+  // The login box: hint, "ID", "Pass", account and password (masked), "登录", "注册"; after a login the
+  // welcome line and Label(1) … Label(3) take its place.
+  ui::Label* Label15 = nullptr;
+  ui::Label* Label16 = nullptr;
+  ui::Label* Label17 = nullptr;
+  ui::Label* Label19 = nullptr;
+  ui::TextBox* Text55 = nullptr;
+  ui::TextBox* Text56 = nullptr;
+  ui::Button* Command1 = nullptr;
+  ui::Button* Command2 = nullptr;
+  ui::Button* Command3 = nullptr;  // shows and hides the news panel
+  ui::Picture* Picture2 = nullptr;  // stands where the news panel is while it is hidden
+  int LoginCheck = 0;  // 1 while a login request is under way
+  int UserLogin = 0;   // 1 while logged in
+  std::string UserName;
+  // The password and the access code live in memory only: never in a file, the registry or a log.
+  std::string UserPass;
+  std::string Md5Link;
+  // The map catalogue's lines after an empty element 0; "tovrinak" alone until the catalogue arrives.
+  std::vector<std::string> MapsSplit{std::string(online::kNoDataElement)};
+  // Rebuilds the map list from MapsSplit; run when the catalogue arrives.
+  std::function<void()> MapListUpdate;
+
+  void Command1_Click();  // "登录"
+  void Command3_Click();  // the news toggle
+  void LogOut();          // "退出"
+  // A click on link label 1 … 6: the service's home and settings pages, the log-out, the rotating links.
+  void OnLinkLabel(int index);
+  // The start sequence's results: the catalogue arrived, the news page is ready.
+  void CatalogueArrived();
+  void ShowNews(const online::Page& page);
+  // Opens base address + path in the user's browser.
+  void OpenServicePage(std::string_view path);
+  PagePlace& WebBrowserNews() { return webNews_; }
+  Form4& form4() { return *form4_; }
 
   // What opening the key, chat and replay tabs does beyond showing their page.
   std::function<void()> openKeyPage;
@@ -111,10 +150,20 @@ class Form2 final : private input::MainWindowLink {
   bool hasPageEngine() const { return pageEngine_; }
   // The title-change event of every pane, by the pane's identity.
   void OnTitleChange(int paneId);
-  static constexpr int kReplayPane0 = 0, kReplayPane1 = 1, kHelpPane = 11, kCustomPane = 12;
+  static constexpr int kReplayPane0 = 0, kReplayPane1 = 1, kHelpPane = 11, kCustomPane = 12, kNewsPane = 13,
+                       kClickPane = 14;
 
  private:
   void BuildSettingsPage();
+  void BuildOnlineControls();
+  void SetStatus(std::string_view text);
+  void EndLoginRequest();
+  void OnLoginAnswer(bool ok, std::string reply);
+  void LogIn(const online::LoginReply& answer);
+  void OpenCustomSettings();
+  void ApplyOnlineScheme(const std::string& title);
+  void OnNewsTitle(const std::string& title);
+  void VisitService();
   bool LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
                         const std::string& name);
   void BuildSchemePages();
@@ -154,6 +203,10 @@ class Form2 final : private input::MainWindowLink {
   std::array<PagePlace, 2> webReplay_;
   std::array<PagePlace, 3> webSetting_;
   bool pageEngine_ = false;
+  PagePlace webNews_;
+  std::unique_ptr<platform::BrowserPane> webClick_;  // the start's visit of the service, never shown
+  std::unique_ptr<online::ServiceRequest> clickVisit_;  // the same visit where there is no page engine
+  std::unique_ptr<Form4> form4_;
   online::TitleChannel titles_;
   std::unique_ptr<replay::ReplayTab> replayTab_;
 };
@@ -187,6 +240,16 @@ class Form3 {
   shell::LaunchTable LaunchTable{};
   // The settings tab, and the window restored when minimised: where every launcher failure leads.
   void ShowSettingsPage();
+  // Opens a web address in the user's browser.
+  void OpenInExplorer(std::string_view url);
+
+  // The rotating links: element 0 empty, then "text$address" records, last the catalogue address;
+  // "tovrinak" alone until the links arrive. LinkUrl[1 … 3] are the addresses behind Label(4) … Label(6).
+  std::vector<std::string> LinkSplit{std::string(online::kNoDataElement)};
+  std::array<std::string, 4> LinkUrl{};
+  static constexpr int kTimer1Ms = 10'000;
+  // Every ten seconds: the next group of links, and the start sequence again until the news show.
+  void Timer1_Timer();
 
  private:
   void BuildMenus();
@@ -197,6 +260,8 @@ class Form3 {
   std::unique_ptr<shell::Launcher> launcher_;
   bool loaded_ = false;
   bool askingToExit_ = false;
+  online::LinkRotation linkGroup_;
+  platform::TimerId timer1_ = 0;
 };
 
 class Application {
@@ -214,6 +279,7 @@ class Application {
   Form2& form2() { return *form2_; }
   Form3& form3() { return *form3_; }
   Form8& form8() { return *form8_; }
+  Form5& form5() { return *form5_; }
   const std::string& syspath() const { return syspath_; }
   std::filesystem::path ProgramDir();
   // The web service's base address, without a trailing "/".
@@ -225,6 +291,7 @@ class Application {
   std::unique_ptr<Form2> form2_;
   std::unique_ptr<Form3> form3_;
   std::unique_ptr<Form8> form8_;
+  std::unique_ptr<Form5> form5_;
   std::unique_ptr<replay::GameMonitor> monitor_;
   platform::TimerId monitorTimer_ = 0;
   std::string syspath_;

@@ -45,13 +45,33 @@ void StandinPane::SetPlace(platform::Rect place) {
 void StandinPane::Layout() {
   const platform::Rect r = frame_->bounds();
   const int width = r.Width() - 16;
-  notice_->SetBounds({r.left + 8, r.top + 8, r.left + 8 + width, r.top + 26});
-  caption_->SetBounds({r.left + 8, r.top + 30, r.left + 8 + width, r.top + 48});
-  open_->SetBounds({r.left + 8, r.top + 52, r.left + 8 + std::min(width, 120), r.top + 70});
-  // The buttons in one column below; the pane is at least 265 pixels wide.
+  // A pane too low for the notice, the caption and the link each on a line of its own (the news panel)
+  // gets the notice and the link on one line and its buttons two to a row.
+  const bool compact = r.Height() < 200;
+  int top = r.top + 80;
+  int buttonHeight = 24, step = 30;
+  int columnWidth = std::min(width, 200);
+  if (compact) {
+    notice_->SetBounds({r.left + 8, r.top + 4, r.right - 118, r.top + 20});
+    caption_->SetBounds({r.left + 8, r.top + 4, r.left + 8, r.top + 4});
+    open_->SetBounds({r.right - 112, r.top + 4, r.right - 8, r.top + 20});
+    top = r.top + 24;
+    buttonHeight = 20;
+    step = 22;
+    columnWidth = (width - 8) / 2;
+  } else {
+    notice_->SetBounds({r.left + 8, r.top + 8, r.left + 8 + width, r.top + 26});
+    caption_->SetBounds({r.left + 8, r.top + 30, r.left + 8 + width, r.top + 48});
+    open_->SetBounds({r.left + 8, r.top + 52, r.left + 8 + std::min(width, 120), r.top + 70});
+  }
+  // Column after column, as many as the pane holds; buttons beyond that stay hidden.
+  const int rows = std::max(1, (r.bottom - 4 - top + step - buttonHeight) / step);
+  const int columns = std::max(1, (width + 8) / (columnWidth + 8));
+  fitting_ = std::min(kButtons, rows * columns);
   for (int i = 0; i < kButtons; ++i) {
-    const int top = r.top + 80 + i * 30;
-    buttons_[static_cast<std::size_t>(i)]->SetBounds({r.left + 8, top, r.left + 8 + std::min(width, 200), top + 24});
+    const int left = r.left + 8 + (i / rows) * (columnWidth + 8);
+    const int y = top + (i % rows) * step;
+    buttons_[static_cast<std::size_t>(i)]->SetBounds({left, y, left + columnWidth, y + buttonHeight});
   }
 }
 
@@ -75,13 +95,14 @@ bool StandinPane::Write(std::string_view html) {
   written_ = true;
   open_->SetVisible(true);
   std::size_t shown = 0;
+  const auto fitting = static_cast<std::size_t>(fitting_);
   for (const auto& command : offered_.commands) {
-    if (shown == buttons_.size()) break;
+    if (shown == fitting) break;
     buttons_[shown]->SetText(command.caption);
     buttons_[shown++]->SetVisible(true);
   }
   for (const auto& link : offered_.links) {
-    if (shown == buttons_.size()) break;
+    if (shown == fitting) break;
     buttons_[shown]->SetText(link.caption);
     buttons_[shown++]->SetVisible(true);
   }

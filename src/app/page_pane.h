@@ -22,7 +22,8 @@ inline constexpr std::string_view kNoEngineMessage = "本系统没有网页组�
 // The stand-in: a frame of native controls made before the window is realised, used as a pane.
 class StandinPane final : public platform::BrowserPane {
  public:
-  static constexpr int kButtons = 6;
+  // Enough for the ten online schemes of the custom page, or the news panel's headline and items.
+  static constexpr int kButtons = 12;
 
   // `folder`: where "在浏览器中打开" writes the page (the user's temporary folder).
   StandinPane(ui::Window& window, ui::Control* parent, const std::string& name, platform::Rect place, int id,
@@ -69,6 +70,7 @@ class StandinPane final : public platform::BrowserPane {
   std::string title_;
   online::Page offered_;
   bool written_ = false;
+  int fitting_ = kButtons;  // how many buttons the pane's place holds
 };
 
 // One page place: the engine's pane when there is an engine, the stand-in otherwise. Its visibility is

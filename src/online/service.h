@@ -13,7 +13,7 @@ inline constexpr std::string_view kMethodPost = "post";
 inline constexpr std::string_view kMethodGet = "GET";
 inline constexpr std::string_view kFormHeader = "Content-Type:application/x-www-form-urlencoded";
 
-// Login body fields, in this order; values are inserted as typed, without escaping.
+// Login body fields, in this order; each value percent-encoded as UTF-8 (online/login.h LoginBody).
 inline constexpr std::string_view kLoginFieldAccount = "u=";
 inline constexpr std::string_view kLoginFieldPassword = "&p=";
 inline constexpr std::string_view kLoginFieldAccessCode = "&m=";

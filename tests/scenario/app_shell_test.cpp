@@ -110,7 +110,7 @@ TEST(MainWindow, WhileLoggedOutHelpTakesThePlaceOfTheCustomTab) {
   const int helpTopLoggedOut = f.CheckLabel[7]->bounds().top;
   f.CheckLabel[7]->UserClick();
   EXPECT_TRUE(f.WebBrowserSetting[1]->IsShown());
-  f.LoginCheck = 1;
+  f.UserLogin = 1;  // logged in
   f.PlaceTabs();
   EXPECT_TRUE(f.CheckLabel[6]->visible());
   EXPECT_EQ(f.CheckLabel[6]->bounds().top, helpTopLoggedOut);

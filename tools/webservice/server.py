@@ -55,6 +55,7 @@ class Service:
         self.log_lock = threading.Lock()
         self.log_file = open(log_file, "a", encoding="utf-8", buffering=1)
         self.stopping = threading.Event()
+        self.codes_file = None  # with --codes: every access code handed out, one per line
 
     def service(self) -> dict:
         return service_data.load_json(self.data_dir / "service.json")
@@ -204,6 +205,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         code = service_data.secrets.token_hex(16)
         with self.service.lock:
             self.service.access[code] = name
+            if self.service.codes_file:
+                with open(self.service.codes_file, "a", encoding="utf-8") as codes:
+                    codes.write(code + "\n")
         return self.send_text(200, "loginok" + code + "loginok" + scheme_text(account["schemes"]) + "loginok")
 
     def links(self):
@@ -285,10 +289,13 @@ def main(argv=None) -> int:
     parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
     parser.add_argument("--map-rate", type=int, default=0, help="serve maps at this many bytes per second")
     parser.add_argument("--large-map", type=int, default=0, help="add a map of this many bytes to the catalogue")
+    parser.add_argument("--codes", type=Path, help="append every access code handed out to this file (for tests "
+                        "that look for it where the program must not keep it)")
     options = parser.parse_args(argv)
 
     service_data.ensure(options.data, options.large_map or None)
     service = Service(options.data, options.log, options.silent, options.map_rate)
+    service.codes_file = options.codes
     handler = type("BoundHandler", (Handler,), {"service": service})
     server = Server((options.host, options.port), handler)
     port = server.server_address[1]

@@ -19,6 +19,10 @@ class SimRegistry final : public Registry {
   bool WriteDword(RegistryRoot root, std::string_view key, std::string_view name, std::uint32_t value) override;
   bool DeleteValue(RegistryRoot root, std::string_view key, std::string_view name) override;
 
+  using Value = std::variant<std::string, std::uint32_t>;
+  // Every value stored, by root, key and name: for tests that look through all of them.
+  const std::map<std::string, Value>& values() const { return values_; }
+
  private:
   std::map<std::string, std::variant<std::string, std::uint32_t>> values_;
 };

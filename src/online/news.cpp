@@ -1,0 +1,139 @@
+#include "online/news.h"
+
+#include "online/web_text.h"
+
+namespace velkhorn::online {
+namespace {
+
+constexpr std::string_view kNewsHead =
+    "<html><head><title></title><style>"
+    "body{background-color:#CEE6F7;margin-left:0px;margin-top:0px;margin-right:0px;margin-bottom:0px;"
+    "text-align:left;font-size:12px;border:1px solid #066BAF;}"
+    "a:link,a:active,a:visited{color:#0062f7;text-decoration:none;}"
+    "a:hover{color:#0062f7;text-decoration:underline;}"
+    ".text{width:190px;padding:2px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap;}"
+    ".title{font-size:14px;width:300px;padding:5px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap;}"
+    ".double{width:397px,align:center;}.newslink0{width:190px;float:left;}.newslink1{width:190px;float:right;}"
+    "</style></head><body>"
+    "<div style=\"overflow:hidden;text-overflow:ellipsis;white-space:nowrap;width:397px;height:125px;\">";
+
+constexpr std::string_view kFrameOpen = "<tovrinak>|";
+constexpr std::string_view kFrameClose = "<tovrinak>";
+constexpr std::size_t kFrameCut = 10;
+
+const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::size_t i) {
+  static const std::string kEmpty;
+  return i < list.size() ? list[i] : kEmpty;
+}
+
+}  // namespace
+
+OnlineStep NextStep(const std::vector<std::string>& linkSplit, const std::vector<std::string>& mapsSplit) {
+  if (mapsSplit.size() > 1) return OnlineStep::News;
+  if (linkSplit.size() <= 1) return OnlineStep::Links;
+  return OnlineStep::Catalogue;
+}
+
+std::string ReplyFileContent(std::string_view reply) {
+  std::string content(reply);
+  constexpr std::string_view kFirstLine = "m\r\n";
+  if (content.size() < kFirstLine.size()) content.append(kFirstLine.substr(content.size()));
+  return content;
+}
+
+std::string JoinReplyLines(std::string_view fileContent, bool catalogue) {
+  std::string text;
+  std::size_t pos = 0;
+  while (pos < fileContent.size()) {
+    std::size_t end = fileContent.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = fileContent.size();
+    if (catalogue) text += '$';
+    text.append(fileContent.substr(pos, end - pos));
+    pos = end;
+    if (pos < fileContent.size() && fileContent[pos] == '\r') ++pos;
+    else if (pos < fileContent.size()) ++pos;  // a lone LF
+    else break;
+    if (fileContent[pos - 1] == '\r' && pos < fileContent.size() && fileContent[pos] == '\n') ++pos;
+  }
+  return text;
+}
+
+bool IsFramed(std::string_view text) {
+  return text.size() >= kFrameOpen.size() + kFrameClose.size() && text.substr(0, kFrameOpen.size()) == kFrameOpen &&
+         text.substr(text.size() - kFrameClose.size()) == kFrameClose;
+}
+
+std::string FramedBody(std::string_view text) {
+  if (!IsFramed(text)) return {};
+  return std::string(text.substr(kFrameCut, text.size() - 2 * kFrameCut));
+}
+
+bool IsAcceptedReply(std::string_view text) {
+  constexpr std::string_view kArchive = ".rar";
+  return IsFramed(text) || (text.size() >= kArchive.size() && text.substr(text.size() - kArchive.size()) == kArchive);
+}
+
+std::string CatalogueAddress(const std::vector<std::string>& linkSplit) {
+  if (linkSplit.size() <= 1 || !IsWebAddress(linkSplit.back())) return {};
+  return linkSplit.back();
+}
+
+std::vector<LinkRotation::Shown> LinkRotation::Current(const std::vector<std::string>& linkSplit) const {
+  std::vector<Shown> shown(3);
+  if (linkSplit.size() <= 2) return shown;
+  for (int k = 1; k <= 3; ++k) {
+    const std::size_t index = static_cast<std::size_t>(3 * group - 3 + k);
+    const std::vector<std::string> fields = SplitText(ElementOrEmpty(linkSplit, index) + "$", "$");
+    Shown& s = shown[static_cast<std::size_t>(k - 1)];
+    s.slot = {fields[0], fields[1]};
+    s.set = !s.slot.text.empty() && IsWebAddress(s.slot.url);
+  }
+  return shown;
+}
+
+void LinkRotation::Advance(const std::vector<std::string>& linkSplit) {
+  const int groups = linkSplit.empty() ? 0 : static_cast<int>((linkSplit.size() - 1) / 3);
+  group = group < groups ? group + 1 : 1;
+}
+
+bool HasNewsItems(const std::vector<std::string>& bodyElements) { return bodyElements.size() >= 4; }
+
+std::string UpdateCommand(std::string_view newest) {
+  if (newest == kProgramVersion) return std::string(kLatestCommand);
+  return "当前版本" + std::string(kProgramVersion) + "，已经有新版本" + std::string(newest) + "，点击[是]进入官方网站！";
+}
+
+Page BuildNewsPage(const std::vector<std::string>& bodyElements) {
+  Page page;
+  std::string& html = page.html;
+  html = kNewsHead;
+  for (std::size_t r = 1; r + 2 <= bodyElements.size(); ++r) {
+    const std::vector<std::string> fields = SplitText(bodyElements[r], "$");
+    if (fields.size() != 3) continue;
+    if (r == 1) {
+      const std::string command = UpdateCommand(fields[1]);
+      html += "<center class=title>" + fields[0] + "　　　<a href=\"javascript:void(0);\" onclick=\"" +
+              TitleCommandScript(command) + "\">" + fields[2] + "</a></center>";
+      page.commands.push_back({fields[2], command});
+      continue;
+    }
+    if (r % 2 == 0) html += "<span class=double>";
+    html += "<span class=newslink" + std::to_string(r % 2) + ">";
+    const std::string shown = "(" + fields[2] + ")" + fields[1];
+    if (IsWebAddress(fields[0])) {
+      html += "<a href=\"" + fields[0] + "\" title=\"" + fields[1] + "\" target=\"_blank\" class=text>" + shown + "</a>";
+      page.links.push_back({shown, fields[0]});
+    } else {
+      // An address that is not the web's is shown without being offered.
+      html += "<span title=\"" + fields[1] + "\" class=text>" + shown + "</span>";
+    }
+    html += "</span>";
+    if (r % 2 == 1) html += "</span>";
+  }
+  html += kPageEnd;
+  html += kGuardScript;
+  html += "</script>";
+  return page;
+}
+
+}  // namespace velkhorn::online

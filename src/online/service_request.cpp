@@ -1,0 +1,44 @@
+#include "online/service_request.h"
+
+#include "online/service.h"
+
+namespace velkhorn::online {
+
+void ServiceRequest::Start(std::string_view url, std::string_view method, std::string body, Done done) {
+  Cancel();
+  url_.assign(url);
+  done_ = std::move(done);
+  platform::HttpRequest request;
+  request.url = url_;
+  request.method = std::string(method);
+  request.body = std::move(body);
+  request.headers = std::string(kFormHeader);
+  transfer_ = http_.Start(request, [this](platform::HttpState state) { OnState(state); });
+}
+
+void ServiceRequest::Cancel() {
+  if (transfer_) transfer_->Cancel();
+  transfer_.reset();
+}
+
+std::string ServiceRequest::ReadReply(platform::HttpTransfer& transfer) {
+  std::string reply;
+  while (true) {
+    const std::string piece = transfer.GetChunk(static_cast<std::size_t>(kChunkBytes));
+    reply += piece;
+    if (piece.size() < 2) return reply;
+  }
+}
+
+void ServiceRequest::OnState(platform::HttpState state) {
+  if (state == platform::HttpState::ResponseReceived) return;
+  // The transfer goes before the handler runs: the handler may start the next request at once.
+  std::unique_ptr<platform::HttpTransfer> transfer = std::move(transfer_);
+  Done done = std::move(done_);
+  std::string reply;
+  const bool ok = state == platform::HttpState::ResponseCompleted;
+  if (ok) reply = ReadReply(*transfer);
+  if (done) done(ok, std::move(reply));
+}
+
+}  // namespace velkhorn::online

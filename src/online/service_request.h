@@ -1,0 +1,40 @@
+#pragma once
+// One request of the web service through one transfer, as the request windows hold it: started, and
+// answered once, on the window thread, with the whole reply or with the error state. Destroying it
+// (unloading its window) cancels what is under way.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/http.h"
+
+namespace velkhorn::online {
+
+class ServiceRequest {
+ public:
+  // ok false: the transfer reported an error (no connection, a time-out, a reply cut short).
+  using Done = std::function<void(bool ok, std::string reply)>;
+
+  explicit ServiceRequest(platform::HttpTransfers& http) : http_(http) {}
+
+  // A request with the form header; an earlier one still under way is cancelled first.
+  void Start(std::string_view url, std::string_view method, std::string body, Done done);
+  void Cancel();
+  bool underWay() const { return transfer_ != nullptr; }
+  const std::string& url() const { return url_; }
+
+  // The reply as the program reads it: pieces of at most 1024 bytes until a piece holds fewer than
+  // two bytes, that last piece kept too.
+  static std::string ReadReply(platform::HttpTransfer& transfer);
+
+ private:
+  void OnState(platform::HttpState state);
+
+  platform::HttpTransfers& http_;
+  std::unique_ptr<platform::HttpTransfer> transfer_;
+  std::string url_;
+  Done done_;
+};
+
+}  // namespace velkhorn::online

@@ -1,0 +1,41 @@
+// The links and news replies over arbitrary bytes: read back as from the temporary file, framed or not,
+// then the link rotation and the news page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "online/news.h"
+#include "online/web_text.h"
+
+using namespace velkhorn::online;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view reply(reinterpret_cast<const char*>(data), size);
+  const std::string text = JoinReplyLines(ReplyFileContent(reply), false);
+  if (text.find_first_of("\r\n") != std::string::npos) __builtin_trap();
+  if (!IsAcceptedReply(text)) return 0;
+  const std::string body = FramedBody(text);
+  if (IsFramed(text) != (!body.empty() && body.front() == '|')) __builtin_trap();
+  const auto elements = SplitText(body, "|");
+
+  LinkRotation rotation;
+  for (int tick = 0; tick < 4; ++tick) {
+    for (const auto& shown : rotation.Current(elements)) {
+      if (shown.set && (shown.slot.text.empty() || !IsWebAddress(shown.slot.url))) __builtin_trap();
+    }
+    rotation.Advance(elements);
+    if (rotation.group < 1 || static_cast<std::size_t>(3 * rotation.group - 2) > elements.size() + 2) __builtin_trap();
+  }
+  const std::string catalogue = CatalogueAddress(elements);
+  if (!catalogue.empty() && !IsWebAddress(catalogue)) __builtin_trap();
+
+  if (HasNewsItems(elements)) {
+    const Page page = BuildNewsPage(elements);
+    for (const PageLink& link : page.links) {
+      if (!IsWebAddress(link.url)) __builtin_trap();
+    }
+    if (page.commands.size() > 1) __builtin_trap();
+  }
+  return 0;
+}
