@@ -256,7 +256,7 @@ void Form2::Command3_Click() {
 
 void Form2::CatalogueArrived() {
   for (int i = 9; i <= 13; ++i) DefaultCheck[static_cast<std::size_t>(i)]->SetEnabled(true);
-  if (MapListUpdate) MapListUpdate();
+  MapListUpdate();
 }
 
 void Form2::OnNewsTitle(const std::string& title) {

@@ -94,6 +94,7 @@ Form2::Form2(Application& app) : app_(app) {
   BuildSettingsPage();
   BuildSchemePages();
   BuildReplayPage();
+  BuildMapPage();
   BuildPagePlaces();
   BuildOnlineControls();
   Label18 = &window.Add<ui::Label>("Label18");
@@ -103,11 +104,12 @@ Form2::Form2(Application& app) : app_(app) {
   store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
   std::array<ui::CheckBox*, 16> boxes = DefaultCheck;
   switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, boxes, *AltG_Text);
-  switches_->Attach({}, [this] { ShowMessage(std::string(settings::SaveMessage(false))); });
+  switches_->Attach([this] { MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); });
   engine_ = std::make_unique<input::KeyEngine>(p, session_,
                                                input::EngineModel{activeKeys_, activeChat_, switches_->live()},
                                                static_cast<input::MainWindowLink&>(*this));
   form4_ = std::make_unique<Form4>(p.http);
+  form7_ = std::make_unique<Form7>(app_);
   clickVisit_ = std::make_unique<online::ServiceRequest>(p.http);
 
   Picture5->onClick = [this] { Minimise(); };
@@ -169,6 +171,7 @@ void Form2::Unload() {
   app_.platform().loop.StopTimer(stripTimer_);
   stripTimer_ = 0;
   form4_->Unload();
+  form7_->Unload();
   clickVisit_->Cancel();
   webClick_.reset();
   ReleasePagePlaces();

@@ -121,8 +121,23 @@ class Form2 final : private input::MainWindowLink {
   std::string Md5Link;
   // The map catalogue's lines after an empty element 0; "tovrinak" alone until the catalogue arrives.
   std::vector<std::string> MapsSplit{std::string(online::kNoDataElement)};
-  // Rebuilds the map list from MapsSplit; run when the catalogue arrives.
-  std::function<void()> MapListUpdate;
+
+  // ---- the map page (SetFrame(4)): SettingList(6) the catalogue with its tick boxes, SettingList(7) the
+  // maps to download, DefaultCheck(9) … (13) the category filter ----
+  std::array<ui::Button*, 3> DownMap{};   // 1 "下载选中地图", 2 "停止所有下载"
+  std::array<ui::Label*, 6> DownInfo{};   // 1 … 5: the map, the bar, the share, the size, the bytes read
+  // The catalogue lines the list shows, in its order, then one empty element.
+  std::vector<std::string> MapsTempList;
+  // The download request: "category|name|address|stem|position$" per ticked map.
+  std::string MapsDownList;
+  // Rebuilds the catalogue list from MapsSplit through the filter; run when the catalogue arrives and
+  // when a filter box is clicked.
+  void MapListUpdate();
+  // A tick or untick in the catalogue: the download request rebuilt from the ticked entries.
+  void SettingList6_Click();
+  // 1 starts a download run, 2 stops or finishes it.
+  void DownMap_Click(int index);
+  Form7& form7() { return *form7_; }
 
   void Command1_Click();  // "登录"
   void Command3_Click();  // the news toggle
@@ -155,6 +170,8 @@ class Form2 final : private input::MainWindowLink {
 
  private:
   void BuildSettingsPage();
+  void BuildMapPage();
+  void SetMapPageBusy(bool busy);
   void BuildOnlineControls();
   void SetStatus(std::string_view text);
   void EndLoginRequest();
@@ -207,6 +224,7 @@ class Form2 final : private input::MainWindowLink {
   std::unique_ptr<platform::BrowserPane> webClick_;  // the start's visit of the service, never shown
   std::unique_ptr<online::ServiceRequest> clickVisit_;  // the same visit where there is no page engine
   std::unique_ptr<Form4> form4_;
+  std::unique_ptr<Form7> form7_;
   online::TitleChannel titles_;
   std::unique_ptr<replay::ReplayTab> replayTab_;
 };

@@ -4,9 +4,12 @@
 #include <sstream>
 
 #include "app/forms.h"
+#include "online/maps.h"
 #include "online/service.h"
 #include "online/web_text.h"
 #include "platform/debug_log.h"
+#include "shell/game_interface.h"
+#include "ui/text.h"
 
 namespace velkhorn::app {
 
@@ -116,6 +119,181 @@ void Form5::TakeReply(const std::string& reply) {
       return;
     }
   }
+}
+
+}  // namespace velkhorn::app
+
+// ---------------------------------------------------------------- Form7
+
+namespace velkhorn::app {
+
+namespace fs = std::filesystem;
+
+Form7::Form7(Application& app) : app_(app) {}
+
+Form7::~Form7() = default;
+
+fs::path Form7::ChildNoCase(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (ui::EqualNoCase(ui::Utf8FromPath(it->path().filename()), name)) return it->path();
+  }
+  return folder / ui::PathFromUtf8(name);
+}
+
+fs::path Form7::TempFile() { return app_.ProgramDir() / std::string(online::kMapTempFile); }
+
+void Form7::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  ++run_;
+  Form2& main = app_.form2();
+  DownCount = main.SettingList[7]->count();
+  queue_ = online::SplitText(main.MapsDownList, "$");
+  current_.clear();
+  MapsDownListTemp1.clear();
+  savedRetry_.clear();
+  lastStarted_ = -1;
+  DownOK = 0;
+  DownTemp = 0;
+  Advance();
+}
+
+void Form7::Unload() {
+  if (!loaded_) return;
+  loaded_ = false;
+  ++run_;
+  if (LoadMap) LoadMap->Cancel();
+  LoadMap.reset();
+  std::error_code ec;
+  fs::remove(TempFile(), ec);
+}
+
+void Form7::Advance() {
+  Form2& main = app_.form2();
+  for (int i = 1; i <= 5; ++i) main.DownInfo[static_cast<std::size_t>(i)]->SetText("");
+  std::error_code ec;
+  if (!current_.empty()) {
+    if (DownTemp < DownOK) {
+      DownTemp = DownOK;
+      const online::DownloadRecord done = online::ParseDownloadRecord(current_);
+      if (done.position < main.SettingList[6]->count()) main.SettingList[6]->SetItemChecked(done.position, false);
+    } else {
+      MapsDownListTemp1 = savedRetry_;
+    }
+    // Nothing of a map stays behind in the program's folder, whether it arrived or not.
+    fs::remove(TempFile(), ec);
+  }
+  for (int i = lastStarted_ + 1; i < DownCount; ++i) {
+    lastStarted_ = i;
+    if (main.SettingList[7]->count() > 0) main.SettingList[7]->RemoveItem(0);
+    if (static_cast<std::size_t>(i) >= queue_.size()) continue;
+    const online::DownloadRecord next = online::ParseDownloadRecord(queue_[static_cast<std::size_t>(i)]);
+    if (!next.complete) continue;
+    savedRetry_ = MapsDownListTemp1;
+    MapsDownListTemp1 = queue_[static_cast<std::size_t>(i)] + "$";
+    current_ = queue_[static_cast<std::size_t>(i)];
+    main.DownInfo[1]->SetText(next.name + "下载中");
+    main.DownInfo[3]->SetText("等待");
+    total_ = 1;
+    received_ = 1;
+    status_ = 0;
+    platform::HttpRequest request;
+    request.url = next.address;
+    request.method = std::string(online::kMethodGet);
+    request.headers = std::string(online::kFormHeader);
+    LoadMap = app_.platform().http.Start(request, [this](platform::HttpState state) { OnState(state); });
+    return;
+  }
+  fs::remove(TempFile(), ec);
+  main.DownMap_Click(2);
+}
+
+void Form7::OnState(platform::HttpState state) {
+  try {
+    switch (state) {
+      case platform::HttpState::ResponseReceived:
+        status_ = LoadMap->Status();
+        total_ = online::ParseMapSize(LoadMap->Header("Content-Length"));
+        app_.form2().DownInfo[4]->SetText("总大小：" + std::to_string(total_));
+        return;
+      case platform::HttpState::Error: {
+        // The transfer is over; it goes with this handler, after the next map has started.
+        std::unique_ptr<platform::HttpTransfer> ended = std::move(LoadMap);
+        Advance();
+        return;
+      }
+      case platform::HttpState::ResponseCompleted: {
+        std::unique_ptr<platform::HttpTransfer> completed = std::move(LoadMap);
+        const std::uint64_t run = run_;
+        ReadMap(*completed);
+        if (run == run_) Advance();
+        return;
+      }
+    }
+  } catch (...) {
+    platform::ReportCurrentException("map download");
+  }
+}
+
+void Form7::ShowProgress() {
+  Form2& main = app_.form2();
+  // Without an announced size there is nothing to measure the progress against.
+  if (total_ > 0) {
+    main.DownInfo[2]->SetText(online::ProgressBar(received_, total_));
+    main.DownInfo[3]->SetText(online::PerMilleText(online::PerMille(received_, total_)));
+  }
+  main.DownInfo[5]->SetText("已下载：" + std::to_string(received_));
+}
+
+void Form7::ReadMap(platform::HttpTransfer& transfer) {
+  const std::uint64_t run = run_;
+  const fs::path temp = TempFile();
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  std::int64_t bytes = 0;
+  std::string piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+  while (piece.size() >= 2) {
+    received_ += static_cast<std::int64_t>(piece.size());
+    ShowProgress();
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    bytes += static_cast<std::int64_t>(piece.size());
+    piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+    app_.platform().loop.PumpPending();
+    if (run != run_) {
+      // Stopped while the window worked: the piece loop of an ended run leaves nothing behind.
+      out.close();
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return;
+    }
+  }
+  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  bytes += static_cast<std::int64_t>(piece.size());
+  out.close();
+  // Only a whole map counts: an answer other than 200 (a missing map's page) or fewer or more bytes than
+  // announced is a failed map, and so is one that could not be stored.
+  const bool whole = out.good() && status_ == 200 && total_ > 0 && bytes == total_;
+  if (!whole) return;
+  const online::DownloadRecord record = online::ParseDownloadRecord(current_);
+  const std::string stem = online::SafeFileStem(record.stem);
+  if (!stem.empty() && StoreMap(stem, record.category)) ++DownOK;
+}
+
+bool Form7::StoreMap(const std::string& stem, std::string_view category) {
+  const std::string& game = app_.form3().Form2Setting0;
+  if (game.empty()) return false;
+  std::error_code ec;
+  fs::path folder = ui::PathFromUtf8(game);
+  for (std::string_view name : {shell::kMapsFolder, online::kVelkhornMapFolder, online::CategoryFolder(category)}) {
+    folder = ChildNoCase(folder, name);
+    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
+    if (!fs::is_directory(folder, ec)) return false;
+  }
+  const fs::path target = folder / ui::PathFromUtf8(stem + std::string(online::kMapExtension));
+  // The stem is one plain name: the map lands in its category's folder and nowhere else.
+  if (target.parent_path() != folder) return false;
+  fs::copy_file(TempFile(), target, fs::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 }  // namespace velkhorn::app

@@ -19,6 +19,8 @@ class UiHost {
   virtual WindowId NativeId(const ui::Window& window) = 0;
   // Pops the menu's children up at the cursor; the chosen item's handler runs before this returns.
   virtual void PopupMenu(ui::MenuItem& menu, ui::Window& owner) = 0;
+  // How wide a text is drawn in a font on the screen, in twentieths of a point (1440 to the inch).
+  virtual int TextWidthTwips(const ui::Font& font, std::string_view text) = 0;
 };
 
 // The notification-area icon. One icon for the program.

@@ -62,7 +62,6 @@ class Online : public ::testing::Test {
   }
   void Start() {
     app = std::make_unique<Application>(sim.platform());
-    app->form2().MapListUpdate = [this] { ++mapListUpdates; };
     ASSERT_TRUE(app->Start({"--service", kBase}));
   }
   Form2& main() { return app->form2(); }
@@ -99,7 +98,6 @@ class Online : public ::testing::Test {
   SimPlatform sim;
   std::unique_ptr<Application> app;
   fs::path root_;
-  int mapListUpdates = 0;
 };
 
 // ---------------------------------------------------------------- the start sequence
@@ -117,11 +115,12 @@ TEST_F(Online, StartFetchesLinksThenCatalogueThenNewsAndShowsThem) {
   SimPane& click = Pane(Form2::kClickPane);
   EXPECT_EQ(click.url(), kUserClick);
   EXPECT_FALSE(click.Visible());
-  // The catalogue: each line after a "$", the filter boxes on, the map list told.
+  // The catalogue: each line after a "$", the filter boxes on, the map list filled.
   EXPECT_EQ(main().MapsSplit, (std::vector<std::string>{"", "对抗|图一|说明|http://svc.test/war3/maps/a.w3x",
                                                         "其他|图二||http://svc.test/war3/maps/b.rar"}));
   for (int i = 9; i <= 13; ++i) EXPECT_TRUE(main().DefaultCheck[static_cast<std::size_t>(i)]->enabled()) << i;
-  EXPECT_EQ(mapListUpdates, 1);
+  ASSERT_EQ(main().SettingList[6]->count(), 2);
+  EXPECT_EQ(main().SettingList[6]->item(0).rfind("[对抗]图一", 0), 0u);
   // The news panel replaces the picture; its toggle shows.
   SimPane& news = Pane(Form2::kNewsPane);
   EXPECT_TRUE(news.Visible());

@@ -1,6 +1,7 @@
 #include "platform/sim/sim_ui_host.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velkhorn::platform::sim {
 
@@ -27,6 +28,16 @@ void SimUiHost::PopupMenu(ui::MenuItem& menu, ui::Window&) {
   std::string choice = menuChoices.front();
   menuChoices.pop_front();
   if (ui::MenuItem* item = menu.Find(choice)) item->UserChoose();
+}
+
+int SimUiHost::TextWidthTwips(const ui::Font& font, std::string_view text) {
+  const int whole = static_cast<int>(std::lround(font.points * 20));
+  int width = 0;
+  for (unsigned char c : text) {
+    if (c < 0x80) width += whole / 2;
+    else if ((c & 0xC0) != 0x80) width += whole;  // the lead byte of a wider character
+  }
+  return width;
 }
 
 }  // namespace velkhorn::platform::sim

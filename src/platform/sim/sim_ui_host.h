@@ -18,6 +18,9 @@ class SimUiHost final : public UiHost {
   void Destroy(ui::Window& window) override;
   WindowId NativeId(const ui::Window& window) override;
   void PopupMenu(ui::MenuItem& menu, ui::Window& owner) override;
+  // A fixed table instead of a font: a character below U+0080 is half as wide as the font's size, any
+  // other a whole size (at 9 points: 90 and 180 twips, as SimSun draws them).
+  int TextWidthTwips(const ui::Font& font, std::string_view text) override;
 
  private:
   std::vector<const ui::Window*> realized_;

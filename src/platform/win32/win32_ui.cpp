@@ -576,6 +576,19 @@ void Win32UiHost::PopupMenu(ui::MenuItem& menu, ui::Window& owner) {
   if (chosen >= 1 && chosen <= byId.size()) byId[chosen - 1]->UserChoose();
 }
 
+int Win32UiHost::TextWidthTwips(const ui::Font& font, std::string_view text) {
+  const std::wstring wide = Wide(text);
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return 0;
+  HGDIOBJ old = SelectObject(screen, FontFor(font));
+  SIZE size{};
+  GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? MulDiv(size.cx, 1440, dpi) : 0;
+}
+
 HFONT Win32UiHost::FontFor(const ui::Font& font) {
   // "宋体" is SimSun's Chinese name; Windows knows both, and font replacement tables (Wine's) know the
   // English one.

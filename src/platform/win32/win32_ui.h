@@ -22,6 +22,7 @@ class Win32UiHost final : public UiHost {
   void Destroy(ui::Window& window) override;
   WindowId NativeId(const ui::Window& window) override;
   void PopupMenu(ui::MenuItem& menu, ui::Window& owner) override;
+  int TextWidthTwips(const ui::Font& font, std::string_view text) override;
 
   // The native window of one realised control; nullptr for frames and unknown controls.
   HWND ControlWindow(const ui::Window& window, const ui::Control& control);

@@ -1,0 +1,157 @@
+// The main window's map page: the catalogue filtered by category, the maps ticked for download, and the
+// start and stop of a download run (Form7 does the run itself).
+#include <filesystem>
+
+#include "app/forms.h"
+#include "input/game_directory.h"
+#include "online/maps.h"
+#include "online/web_text.h"
+#include "shell/game_interface.h"
+#include "shell/startup.h"
+
+namespace velkhorn::app {
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::Rect;
+
+Rect At(int x, int y, int w, int h) {
+  const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;
+  return Rect{left, top, left + w, top + h};
+}
+
+// The filter boxes stand in the order of their captions: 对抗, TD塔防, 防守, 角色扮演RPG, 其他.
+constexpr int kFilterSlot[5] = {0, 2, 3, 1, 4};  // by box 9 ... 13
+
+}  // namespace
+
+void Form2::BuildMapPage() {
+  ui::Frame* page = SetFrame[4];
+  for (int i = 9; i <= 13; ++i) {
+    ui::CheckBox& box = *DefaultCheck[static_cast<std::size_t>(i)];
+    box.SetBounds(At(6 + kFilterSlot[i - 9] * 120, 4, 116, 20));
+    // Usable once the catalogue has arrived.
+    box.SetEnabled(false);
+  }
+  auto list = [&](int index, Rect r, bool checkable) {
+    auto& l = window.Add<ui::ListBox>("SettingList(" + std::to_string(index) + ")", page);
+    l.SetBounds(r);
+    l.checkable = checkable;
+    l.SetColours({}, ui::kPageColour);
+    SettingList[static_cast<std::size_t>(index)] = &l;
+  };
+  list(6, At(6, 28, 400, 310), true);
+  list(7, At(412, 28, 196, 150), false);
+  SettingList[6]->onItemCheck = [this](int) { SettingList6_Click(); };
+  const char* captions[] = {"", "下载选中地图", "停止所有下载"};
+  for (int i = 1; i <= 2; ++i) {
+    auto& b = window.Add<ui::Button>("DownMap(" + std::to_string(i) + ")", page);
+    b.SetText(captions[i]);
+    b.SetBounds(At(412 + (i - 1) * 100, 184, 96, 24));
+    b.SetEnabled(false);
+    b.onClick = [this, i] { DownMap_Click(i); };
+    DownMap[static_cast<std::size_t>(i)] = &b;
+  }
+  const Rect infoPlaces[] = {{}, At(412, 216, 196, 18), At(412, 238, 150, 18), At(566, 238, 42, 18),
+                             At(412, 260, 196, 18), At(412, 282, 196, 18)};
+  for (int i = 1; i <= 5; ++i) {
+    auto& l = window.Add<ui::Label>("DownInfo(" + std::to_string(i) + ")", page);
+    l.SetBounds(infoPlaces[i]);
+    l.SetColours({}, ui::kPageColour);
+    DownInfo[static_cast<std::size_t>(i)] = &l;
+  }
+}
+
+void Form2::MapListUpdate() {
+  ui::ListBox& catalogue = *SettingList[6];
+  catalogue.Clear();
+  SettingList[7]->Clear();
+  std::string kept;
+  if (MapsSplit.size() > 1) {
+    auto& ui = app_.platform().ui;
+    const ui::Font font = catalogue.font();
+    const auto width = [&ui, &font](std::string_view text) { return ui.TextWidthTwips(font, text); };
+    for (const std::string& element : MapsSplit) {
+      const online::CatalogueLine line = online::ParseCatalogueLine(element);
+      const int box = online::FilterBoxOf(line.category);
+      if (box == 0 || !DefaultCheck[static_cast<std::size_t>(box)]->checked()) continue;
+      catalogue.AddItem(online::CatalogueEntry(line, online::FitName(line.name, width)));
+      kept += element + "$";
+    }
+  }
+  MapsTempList = online::SplitText(kept, "$");
+  // The rebuilt list has nothing ticked: the download request follows it.
+  SettingList6_Click();
+}
+
+void Form2::SettingList6_Click() {
+  ui::ListBox& catalogue = *SettingList[6];
+  ui::ListBox& downloads = *SettingList[7];
+  downloads.Clear();
+  MapsDownList.clear();
+  if (MapsTempList.size() == static_cast<std::size_t>(catalogue.count()) + 1) {
+    for (int p = 0; p < catalogue.count(); ++p) {
+      if (!catalogue.itemChecked(p)) continue;
+      const online::CatalogueLine line = online::ParseCatalogueLine(MapsTempList[static_cast<std::size_t>(p)]);
+      downloads.AddItem(online::DownloadEntry(line.category, line.name));
+      MapsDownList += online::MakeDownloadRecord(line, p) + "$";
+    }
+  }
+  DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
+}
+
+void Form2::SetMapPageBusy(bool busy) {
+  for (int i = 9; i <= 13; ++i) DefaultCheck[static_cast<std::size_t>(i)]->SetEnabled(!busy);
+  SettingList[6]->SetEnabled(!busy);
+  if (busy) DownMap[1]->SetEnabled(false);
+  DownMap[2]->SetEnabled(busy);
+}
+
+void Form2::DownMap_Click(int index) {
+  auto& dialogs = app_.platform().dialogs;
+  if (index == 1) {
+    const std::string& game = app_.form3().Form2Setting0;
+    if (game.empty() || !input::FileExistsNoCase(game, shell::kGameExeName)) {
+      dialogs.ShowMessage("您的魔兽路径没有正确设置，请在软件设置里设置正确的魔兽路径！", shell::kNoticeTitle,
+                          MessageButtons::Ok, MessageIcon::Information);
+      CheckLabel_Click(1);
+      return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(Form7::ChildNoCase(ui::PathFromUtf8(game), shell::kMapsFolder), ec)) {
+      if (dialogs.ShowMessage("您设置的魔兽路径下没有地图(Maps)文件夹信息，是否创建？", "创建文件夹", MessageButtons::YesNo,
+                              MessageIcon::Question) != MessageAnswer::Yes) {
+        return;
+      }
+      std::filesystem::create_directory(ui::PathFromUtf8(game) / shell::kMapsFolder, ec);
+    }
+    SetMapPageBusy(true);
+    form7_->Load();
+    return;
+  }
+  if (index != 2) return;
+  SetMapPageBusy(false);
+  for (int i = 1; i <= 5; ++i) DownInfo[static_cast<std::size_t>(i)]->SetText("");
+  ui::ListBox& downloads = *SettingList[7];
+  downloads.Clear();
+  const int count = form7_->DownCount;
+  const int stored = form7_->DownOK;
+  if (stored < count) {
+    MapsDownList = form7_->MapsDownListTemp1;
+    for (const std::string& record : online::SplitText(MapsDownList, "$")) {
+      if (record.empty()) continue;
+      const online::DownloadRecord r = online::ParseDownloadRecord(record);
+      downloads.AddItem(online::DownloadEntry(r.category, r.name));
+    }
+  } else {
+    MapsDownList.clear();
+  }
+  DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
+  // The transfer stops before anything is said: nothing of the run may go on behind the message.
+  form7_->Unload();
+  dialogs.ShowMessage(online::DownloadEndMessage(count, stored), "下载结束", MessageButtons::Ok, MessageIcon::Information);
+}
+
+}  // namespace velkhorn::app

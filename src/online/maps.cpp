@@ -1,0 +1,154 @@
+#include "online/maps.h"
+
+#include <algorithm>
+#include <array>
+
+#include "input/entries.h"
+#include "online/web_text.h"
+#include "ui/text.h"
+
+namespace velkhorn::online {
+namespace {
+
+// Fields of a "|"-separated text, padded so that the first `count` always exist.
+std::vector<std::string> Fields(std::string_view text, std::string_view padding) {
+  return SplitText(std::string(text) + std::string(padding), "|");
+}
+
+bool IsRefusedInFileName(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+bool IsDeviceName(std::string_view base) {
+  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  for (std::string_view device : kPlain) {
+    if (ui::EqualNoCase(base, device)) return true;
+  }
+  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+      (ui::EqualNoCase(base.substr(0, 3), "COM") || ui::EqualNoCase(base.substr(0, 3), "LPT"))) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CatalogueLine ParseCatalogueLine(std::string_view line) {
+  const std::vector<std::string> f = Fields(line, "|||||||");
+  return CatalogueLine{f[0], f[1], f[2], f[3]};
+}
+
+int FilterBoxOf(std::string_view category) {
+  if (category == kCategoryVersus) return 9;
+  if (category == kCategoryDefense) return 10;
+  if (category == kCategoryRolePlay) return 11;
+  if (category == kCategoryTowerDefense) return 12;
+  if (category == kCategoryOther) return 13;
+  return 0;
+}
+
+std::string_view CategoryFolder(std::string_view category) {
+  if (category == kCategoryVersus) return "Game";
+  if (category == kCategoryDefense) return "Defense";
+  if (category == kCategoryTowerDefense) return "TD";
+  if (category == kCategoryRolePlay) return "RPG";
+  return "Other";
+}
+
+std::string FitName(std::string_view name, const std::function<int(std::string_view)>& widthTwips, int limitTwips) {
+  std::string fitted(name);
+  const int width = widthTwips(fitted);
+  if (width > limitTwips) {
+    const std::size_t length = ui::Utf8Length(name);
+    for (std::size_t i = 1; length > 10 && i <= length - 10; ++i) {
+      std::string tried = ui::Utf8Left(name, length - i) + "...";
+      if (widthTwips(tried) <= limitTwips) return tried;
+    }
+    return fitted;
+  }
+  for (int blanks = 0; blanks < kNamePadMax && widthTwips(fitted) < limitTwips; ++blanks) fitted += ' ';
+  return fitted;
+}
+
+std::string CatalogueEntry(const CatalogueLine& line, std::string_view fittedName) {
+  return DownloadEntry(line.category, fittedName) + "     " + line.note;
+}
+
+std::string DownloadEntry(std::string_view category, std::string_view name) {
+  return "[" + std::string(category) + "]" + std::string(name);
+}
+
+std::string MakeDownloadRecord(const CatalogueLine& line, int position) {
+  return line.category + "|" + line.name + "|" + line.address + "|" + AddressStem(line.address) + "|" +
+         std::to_string(position);
+}
+
+DownloadRecord ParseDownloadRecord(std::string_view record) {
+  const std::vector<std::string> f = Fields(record, "|||||");
+  DownloadRecord r{f[0], f[1], f[2], f[3], input::ClampNumber(f[4], 0), false};
+  r.complete = !r.category.empty() && !r.name.empty() && !r.address.empty() && !r.stem.empty();
+  return r;
+}
+
+std::string AddressStem(std::string_view address) {
+  const std::size_t slash = address.rfind('/');
+  const std::string_view segment = slash == std::string_view::npos ? address : address.substr(slash + 1);
+  const std::size_t length = ui::Utf8Length(segment);
+  return length > 4 ? ui::Utf8Left(segment, length - 4) : std::string();
+}
+
+std::string SafeFileStem(std::string_view stem) {
+  const std::size_t cut = stem.find_last_of("\\/");
+  if (cut != std::string_view::npos) stem = stem.substr(cut + 1);
+  std::string name;
+  for (unsigned char c : stem) {
+    if (IsRefusedInFileName(c)) continue;
+    if (c == '.' && !name.empty() && name.back() == '.') continue;
+    name += static_cast<char>(c);
+  }
+  const auto trimmed = [](char c) { return c == '.' || c == ' '; };
+  while (!name.empty() && trimmed(name.back())) name.pop_back();
+  const std::size_t first = static_cast<std::size_t>(std::find_if_not(name.begin(), name.end(), trimmed) - name.begin());
+  name.erase(0, first);
+  // Windows opens the device whatever extension follows its name ("CON.w3m" is the console).
+  const std::size_t dot = name.find('.');
+  std::string_view base = std::string_view(name).substr(0, dot);
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  if (IsDeviceName(base)) name.insert(0, "_");
+  return name;
+}
+
+std::int64_t ParseMapSize(std::string_view header) {
+  if (header.empty() || header.size() > 8) return 0;
+  std::int64_t value = 0;
+  for (char c : header) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int PerMille(std::int64_t received, std::int64_t total) {
+  // Sizes up to 99,999,999 bytes times 1000 stay far inside 64 bits.
+  const std::int64_t value = received * 1000 / total;
+  return static_cast<int>(std::clamp<std::int64_t>(value, 0, 1000));
+}
+
+std::string PerMilleText(int perMille) {
+  if (perMille < 1) return "00%";
+  const std::string whole = std::to_string(perMille / 10);
+  if (perMille % 10 == 0) return whole + ".0%";
+  return whole + "." + std::to_string(perMille % 10) + "%";
+}
+
+std::string ProgressBar(std::int64_t received, std::int64_t total) {
+  const std::int64_t bars = std::clamp<std::int64_t>(received * 30 / total, 0, 30);
+  return std::string(static_cast<std::size_t>(bars), '|');
+}
+
+std::string DownloadEndMessage(int count, int stored) {
+  return "选中" + std::to_string(count) + "个，下载成功" + std::to_string(stored) + "个，失败" +
+         std::to_string(count - stored) + "个！";
+}
+
+}  // namespace velkhorn::online

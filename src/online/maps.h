@@ -1,0 +1,87 @@
+#pragma once
+// The map catalogue and the download queue as texts: catalogue lines, the category filter and folders,
+// the names fitted to the list's width, the download records, the file name a map is stored under, and
+// the progress shown while a map is read.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkhorn::online {
+
+// One catalogue line: "category|name|note|address"; missing fields are empty, further ones ignored.
+struct CatalogueLine {
+  std::string category;
+  std::string name;
+  std::string note;
+  std::string address;
+};
+CatalogueLine ParseCatalogueLine(std::string_view line);
+
+// The five categories, and the filter box DefaultCheck(9 … 13) that shows or hides each; 0 for a
+// category outside the five (never shown).
+inline constexpr std::string_view kCategoryVersus = "对抗";
+inline constexpr std::string_view kCategoryDefense = "防守";
+inline constexpr std::string_view kCategoryRolePlay = "角色";
+inline constexpr std::string_view kCategoryTowerDefense = "TD塔";
+inline constexpr std::string_view kCategoryOther = "其他";
+int FilterBoxOf(std::string_view category);
+
+// The folder below <game>\Maps\Velkhorn\ that holds the maps of a category.
+std::string_view CategoryFolder(std::string_view category);
+inline constexpr std::string_view kVelkhornMapFolder = "Velkhorn";
+inline constexpr std::string_view kMapExtension = ".w3m";
+// Where a map is read to before it is copied into its folder (in the program's folder).
+inline constexpr std::string_view kMapTempFile = "map.tmp";
+
+// The catalogue's names are fitted to 99 points (132 pixels at 96 dpi) of the list's font.
+inline constexpr int kNameWidthTwips = 99 * 20;
+inline constexpr int kNamePadMax = 20;
+// widthTwips measures a text in the list's font, in twentieths of a point. A wider name is cut to the
+// longest beginning that fits with "..." after it (a name of ten characters or fewer stays whole, as
+// does one no cut makes fit); a narrower one gets blanks, at most twenty, until it reaches the width.
+std::string FitName(std::string_view name, const std::function<int(std::string_view)>& widthTwips,
+                    int limitTwips = kNameWidthTwips);
+// The catalogue entry: "[" category "]" fitted name, five blanks, the note.
+std::string CatalogueEntry(const CatalogueLine& line, std::string_view fittedName);
+// The download list's entry for a map: "[" category "]" name.
+std::string DownloadEntry(std::string_view category, std::string_view name);
+
+// One download request record: "category|name|address|stem|position" (position in the catalogue list).
+struct DownloadRecord {
+  std::string category;
+  std::string name;
+  std::string address;
+  std::string stem;
+  int position = 0;
+  // Whether the record names everything a download needs (the first four fields non-empty).
+  bool complete = false;
+};
+// The record text for a catalogue line at a list position, without the "$" that ends it in the request.
+std::string MakeDownloadRecord(const CatalogueLine& line, int position);
+DownloadRecord ParseDownloadRecord(std::string_view record);
+
+// The file stem as the catalogue gives it: the address's last "/"-separated segment without its last
+// four characters (the extension).
+std::string AddressStem(std::string_view address);
+// The stem reduced to a plain file name of one folder: only what follows the last "\" or "/"; without
+// control characters and < > : " | ? *; runs of dots made one dot; no dot or blank at either end; a
+// device name (CON, NUL, COM1 …, also before a dot) gets a "_" in front. Empty when nothing is left: such
+// a map is not stored.
+std::string SafeFileStem(std::string_view stem);
+
+// The "Content-Length" value as a size: 1 to 8 decimal digits, anything else 0.
+std::int64_t ParseMapSize(std::string_view header);
+// Progress of received bytes against the announced total (received counts from 1, as the display
+// always has). Both need total > 0.
+int PerMille(std::int64_t received, std::int64_t total);
+// 0 → "00%", 250 → "25.0%", 255 → "25.5%".
+std::string PerMilleText(int perMille);
+// The first received × 30 / total characters of a bar of thirty "|".
+std::string ProgressBar(std::int64_t received, std::int64_t total);
+
+// "选中N个，下载成功N个，失败N个！"
+std::string DownloadEndMessage(int count, int stored);
+
+}  // namespace velkhorn::online

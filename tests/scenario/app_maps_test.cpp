@@ -1,0 +1,537 @@
+// The map page on the simulated platform against a scripted web service: the catalogue and its category
+// filter, fitted names, ticking maps, download runs with their progress, stops, and what is stored where
+// (and what is never stored).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/forms.h"
+#include "online/maps.h"
+#include "platform/sim/sim_platform.h"
+#include "ui/text.h"
+
+namespace velkhorn::app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MessageAnswer;
+using platform::sim::SimHttpFault;
+using platform::sim::SimHttpReply;
+using platform::sim::SimHttpTiming;
+using platform::sim::SimPlatform;
+
+constexpr const char* kBase = "http://svc.test";
+const std::string kLinks = std::string(kBase) + "/war3/longdate/links.asp";
+const std::string kNews = std::string(kBase) + "/war3/longdate/news.asp?b=2.0";
+const std::string kCatalogue = std::string(kBase) + "/war3/longdate/maps.asp";
+const std::string kMaps = std::string(kBase) + "/war3/maps/";
+const std::string kLongName = "DotA Allstars v6.83d 中文AI版";
+
+// One map of each category, one of a category the page does not know, and the ".rar" line last.
+const std::string kCatalogueText =
+    "对抗|澄海3C|经典|" + kMaps + "abc.w3x\r\n"
+    "防守|守卫剑阁|防守图|" + kMaps + "jiange.w3x\r\n"
+    "角色|仙之侠道|角色扮演|" + kMaps + "xian.w3x\r\n"
+    "TD塔|元素塔防|塔防|" + kMaps + "element.w3x\r\n"
+    "外星|不该出现|无|" + kMaps + "alien.w3x\r\n"
+    "对抗|" + kLongName + "|名字很长|" + kMaps + "heji.w3x\r\n"
+    "其他|地图包|压缩包|" + kMaps + "bao.rar\r\n";
+
+std::string MapBytes(std::size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + static_cast<char>(i * 7));
+  return bytes;
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Maps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("velkhorn-maps-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "prog");
+    fs::create_directories(game() / "Maps");
+    std::ofstream(game() / "War3.exe") << "MZ";
+    sim.programPath = root_ / "prog" / "velkhorn.exe";
+    sim.registry.WriteString(platform::RegistryRoot::CurrentUser, "SOFTWARE\\Tovrinak\\Keyloft", "War3Path", ui::Utf8FromPath(game()));
+    sim.http.Reply(kLinks, 200, "<tovrinak>|甲$http://a.test/1|" + kCatalogue + "<tovrinak>");
+    sim.http.Reply(kNews, 200, "<tovrinak>|头条$2.0$检查|http://n.test/1$一$a|http://n.test/2$二$b|<tovrinak>");
+    sim.http.Reply(std::string(kBase) + "/war3/userclick/", 200, "ok");
+  }
+  void TearDown() override {
+    app.reset();
+    fs::remove_all(root_);
+  }
+  void Start(const std::string& catalogue = kCatalogueText) {
+    sim.http.Reply(kCatalogue, 200, catalogue);
+    app = std::make_unique<Application>(sim.platform());
+    ASSERT_TRUE(app->Start({"--service", kBase}));
+    sim.Advance(1);
+    main().CheckLabel_Click(5);
+  }
+  fs::path game() const { return root_ / "game"; }
+  fs::path folder(const char* category) const { return game() / "Maps" / "Velkhorn" / category; }
+  fs::path temp() const { return root_ / "prog" / "map.tmp"; }
+  Form2& main() { return app->form2(); }
+  ui::ListBox& catalogue() { return *main().SettingList[6]; }
+  ui::ListBox& downloads() { return *main().SettingList[7]; }
+  ui::CheckBox& filter(int box) { return *main().DefaultCheck[static_cast<std::size_t>(box)]; }
+  std::string info(int i) { return main().DownInfo[static_cast<std::size_t>(i)]->text(); }
+  int Row(std::string_view name) {
+    for (int i = 0; i < catalogue().count(); ++i) {
+      if (catalogue().item(i).find(name) != std::string::npos) return i;
+    }
+    ADD_FAILURE() << name << " is not listed";
+    return -1;
+  }
+  void Tick(std::string_view name) { catalogue().UserToggleItem(Row(name)); }
+  // The map file the service serves for a file name; `timing` as the service sends it.
+  std::string Serve(const std::string& file, std::size_t size, char seed, SimHttpTiming timing = {}) {
+    std::string bytes = MapBytes(size, seed);
+    sim.http.Reply(kMaps + file, 200, bytes, timing);
+    return bytes;
+  }
+  // The messages titled "下载结束".
+  std::vector<std::string> EndMessages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : sim.dialogs.messages) {
+      if (m.title == "下载结束") texts.push_back(m.text);
+    }
+    return texts;
+  }
+  int Requests(const std::string& url) const {
+    int n = 0;
+    for (const auto& r : sim.http.requests) n += r.request.url == url ? 1 : 0;
+    return n;
+  }
+  // Every file below the test's folder but the game, the program and the stored maps of `allowed`.
+  std::vector<std::string> FilesOutside(const fs::path& allowed) const {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (!entry.is_regular_file()) continue;
+      const fs::path p = entry.path();
+      if (p == game() / "War3.exe" || p.parent_path() == allowed) continue;
+      if (p.parent_path() == root_ / "prog" && p.filename() != "map.tmp") continue;
+      stray.push_back(p.string());
+    }
+    return stray;
+  }
+
+  SimPlatform sim;
+  std::unique_ptr<Application> app;
+  fs::path root_;
+};
+
+// ---------------------------------------------------------------- the catalogue
+
+TEST_F(Maps, FiltersWaitForTheCatalogueAndListEveryKnownCategory) {
+  sim.http.Reply(kCatalogue, 200, kCatalogueText, SimHttpTiming{5'000});
+  app = std::make_unique<Application>(sim.platform());
+  ASSERT_TRUE(app->Start({"--service", kBase}));
+  // Captions as they stand left to right, each box filtering the category its caption names.
+  const std::pair<int, const char*> boxes[] = {{9, "对抗"}, {12, "TD塔防"}, {10, "防守"}, {11, "角色扮演RPG"}, {13, "其他"}};
+  int left = -1;
+  for (const auto& [box, caption] : boxes) {
+    EXPECT_EQ(filter(box).text(), caption);
+    EXPECT_TRUE(filter(box).checked());
+    EXPECT_FALSE(filter(box).enabled()) << box;
+    EXPECT_GT(filter(box).bounds().left, left) << box;
+    left = filter(box).bounds().left;
+  }
+  EXPECT_FALSE(main().DownMap[1]->enabled());
+  EXPECT_FALSE(main().DownMap[2]->enabled());
+  EXPECT_EQ(main().DownMap[1]->text(), "下载选中地图");
+  EXPECT_EQ(main().DownMap[2]->text(), "停止所有下载");
+  EXPECT_EQ(catalogue().count(), 0);
+  sim.Advance(5'001);
+  for (const auto& [box, caption] : boxes) EXPECT_TRUE(filter(box).enabled()) << box;
+  // Six lines of the five categories; "外星" is never shown.
+  ASSERT_EQ(catalogue().count(), 6);
+  EXPECT_TRUE(catalogue().checkable);
+  EXPECT_EQ(main().MapsTempList.size(), 7u);
+  EXPECT_EQ(main().MapsTempList.back(), "");
+  for (int i = 0; i < catalogue().count(); ++i) EXPECT_EQ(catalogue().item(i).find("外星"), std::string::npos);
+  EXPECT_EQ(catalogue().item(0).rfind("[对抗]澄海3C ", 0), 0u);
+  EXPECT_NE(catalogue().item(0).find("     经典"), std::string::npos);
+}
+
+TEST_F(Maps, UntickingOneFilterHidesExactlyItsCategory) {
+  Start();
+  const std::pair<int, const char*> boxes[] = {{9, "[对抗]"}, {10, "[防守]"}, {11, "[角色]"}, {12, "[TD塔]"}, {13, "[其他]"}};
+  for (const auto& [box, prefix] : boxes) {
+    const int before = catalogue().count();
+    int ofCategory = 0;
+    for (int i = 0; i < before; ++i) ofCategory += catalogue().item(i).rfind(prefix, 0) == 0 ? 1 : 0;
+    ASSERT_GT(ofCategory, 0) << prefix;
+    filter(box).UserToggle();
+    EXPECT_EQ(catalogue().count(), before - ofCategory) << prefix;
+    for (int i = 0; i < catalogue().count(); ++i) EXPECT_NE(catalogue().item(i).rfind(prefix, 0), 0u) << prefix;
+    EXPECT_EQ(main().MapsTempList.size(), static_cast<std::size_t>(catalogue().count()) + 1) << prefix;
+    filter(box).UserToggle();
+    EXPECT_EQ(catalogue().count(), before) << prefix;
+  }
+}
+
+TEST_F(Maps, NamesAreFittedToTheListsWidth) {
+  Start();
+  auto width = [this](std::string_view text) { return sim.ui.TextWidthTwips(catalogue().font(), text); };
+  const std::string longEntry = catalogue().item(Row("DotA"));
+  const std::string fitted = longEntry.substr(std::string("[对抗]").size(), longEntry.find("     名字很长") - std::string("[对抗]").size());
+  EXPECT_EQ(fitted, "DotA Allstars v6.83...");
+  EXPECT_LE(width(fitted), online::kNameWidthTwips);
+  // The longest beginning that fits: one character more would not.
+  EXPECT_GT(width(ui::Utf8Left(kLongName, ui::Utf8Length(fitted) - 2) + "..."), online::kNameWidthTwips);
+  // A name of ten characters or fewer is shown whole.
+  EXPECT_EQ(catalogue().item(Row("守卫剑阁")).rfind("[防守]守卫剑阁 ", 0), 0u);
+  // A short name stays whole and is padded up to the width.
+  const std::string shortEntry = catalogue().item(Row("澄海3C"));
+  EXPECT_EQ(shortEntry.rfind("[对抗]澄海3C", 0), 0u);
+  const std::string padded = shortEntry.substr(std::string("[对抗]").size(), shortEntry.find("     经典") - std::string("[对抗]").size());
+  EXPECT_GE(width(padded), online::kNameWidthTwips);
+  EXPECT_LT(width(padded.substr(0, padded.size() - 1)), online::kNameWidthTwips);
+}
+
+TEST_F(Maps, TickingBuildsTheDownloadRequest) {
+  Start();
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  EXPECT_TRUE(main().DownMap[1]->enabled());
+  EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[对抗]澄海3C", "[防守]守卫剑阁"}));
+  EXPECT_EQ(main().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$");
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  EXPECT_EQ(downloads().count(), 0);
+  EXPECT_EQ(main().MapsDownList, "");
+  EXPECT_FALSE(main().DownMap[1]->enabled());
+  // A filter click rebuilds the list unticked, and the request with it.
+  Tick("仙之侠道");
+  filter(12).UserToggle();
+  EXPECT_EQ(main().MapsDownList, "");
+  EXPECT_FALSE(main().DownMap[1]->enabled());
+}
+
+// ---------------------------------------------------------------- download runs
+
+TEST_F(Maps, ThreeTickedMapsLandInTheirCategoriesFoldersAsW3m) {
+  Start();
+  const std::string a = Serve("abc.w3x", 5000, 'a');
+  const std::string b = Serve("jiange.w3x", 1025, 'b');  // a last piece of one byte
+  const std::string c = Serve("xian.w3x", 3000, 'c', SimHttpTiming{200, 512, 50});
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  Tick("仙之侠道");
+  main().DownMap[1]->UserClick();
+  // While the run lasts the page cannot be changed; only "停止所有下载" is open.
+  EXPECT_FALSE(catalogue().enabled());
+  EXPECT_FALSE(filter(9).enabled());
+  EXPECT_FALSE(main().DownMap[1]->enabled());
+  EXPECT_TRUE(main().DownMap[2]->enabled());
+  EXPECT_TRUE(main().form7().loaded());
+  sim.Advance(2'000);
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), a);
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b);
+  EXPECT_EQ(FileText(folder("RPG") / "xian.w3m"), c);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功3个，失败0个！"}));
+  EXPECT_EQ(sim.dialogs.messages.back().icon, platform::MessageIcon::Information);
+  for (const auto& r : sim.http.requests) {
+    if (r.request.url.rfind(kMaps, 0) != 0) continue;
+    EXPECT_EQ(r.request.method, "GET");
+    EXPECT_EQ(r.request.headers, "Content-Type:application/x-www-form-urlencoded");
+  }
+  // Stored maps are unticked; the page is back as it was.
+  for (int i = 0; i < catalogue().count(); ++i) EXPECT_FALSE(catalogue().itemChecked(i)) << i;
+  EXPECT_FALSE(fs::exists(temp()));
+  EXPECT_FALSE(main().form7().loaded());
+  EXPECT_TRUE(catalogue().enabled());
+  EXPECT_TRUE(filter(9).enabled());
+  EXPECT_FALSE(main().DownMap[2]->enabled());
+  EXPECT_FALSE(main().DownMap[1]->enabled());
+  EXPECT_EQ(main().MapsDownList, "");
+  EXPECT_EQ(downloads().count(), 0);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(info(i), "") << i;
+}
+
+TEST_F(Maps, ProgressShowsTheMapTheBarTheShareTheSizeAndTheBytes) {
+  Start();
+  // 4100 bytes: the first piece brings 1 + 1024 = 1025, a quarter.
+  Serve("abc.w3x", 4100, 'a', SimHttpTiming{1'000});
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  EXPECT_EQ(info(1), "澄海3C下载中");
+  EXPECT_EQ(info(3), "等待");
+  EXPECT_EQ(downloads().count(), 0);  // the started map leaves the download list
+  std::vector<std::vector<std::string>> seen;
+  // What the labels show each time the piece loop lets the window work.
+  sim.duringPump = [&] {
+    if (main().form7().loaded() && !info(5).empty()) seen.push_back({info(2), info(3), info(4), info(5)});
+  };
+  sim.Advance(1'001);
+  sim.duringPump = nullptr;
+  ASSERT_EQ(seen.size(), 5u);  // four whole pieces and four bytes
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"|||||||", "25.0%", "总大小：4100", "已下载：1025"}));
+  EXPECT_EQ(seen[1][1], "49.9%");
+  EXPECT_EQ(seen[3][1], "99.9%");
+  EXPECT_EQ(seen[4], (std::vector<std::string>{std::string(30, '|'), "100.0%", "总大小：4100", "已下载：4101"}));
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中1个，下载成功1个，失败0个！"}));
+}
+
+TEST_F(Maps, TheWindowWorksWhileAMapIsInTransferAndWhileItIsRead) {
+  Start();
+  Serve("abc.w3x", 8192, 'a', SimHttpTiming{100, 1024, 1'000});
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  // The transfer takes eight seconds of the clock: timers and clicks go on meanwhile.
+  sim.Advance(3'000);
+  main().CheckLabel_Click(2);
+  EXPECT_EQ(main().currentTab(), 2);
+  EXPECT_TRUE(main().form7().loaded());
+  // Reading the finished reply lets the window handle a click between pieces.
+  int clicks = 0;
+  sim.duringPump = [&] {
+    if (main().form7().loaded() && !info(5).empty() && clicks == 0) {
+      main().CheckLabel_Click(5);
+      ++clicks;
+    }
+  };
+  sim.Advance(6'000);
+  sim.duringPump = nullptr;
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(main().currentTab(), 5);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中1个，下载成功1个，失败0个！"}));
+}
+
+struct StopCase {
+  const char* what;
+  bool whileReading;  // stop between pieces of the finished reply, or while the transfer waits
+};
+
+class MapsStop : public Maps, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(MapsStop, StoppingDuringTheSecondOfThreeEndsAtOnce) {
+  const StopCase& stop = GetParam();
+  Start();
+  const std::string a = Serve("abc.w3x", 3000, 'a');
+  Serve("jiange.w3x", 6000, 'b', SimHttpTiming{stop.whileReading ? 0u : 5'000u});
+  Serve("xian.w3x", 3000, 'c');
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  Tick("仙之侠道");
+  if (stop.whileReading) {
+    sim.duringPump = [&] {
+      if (main().form7().loaded() && info(1) == "守卫剑阁下载中" && !info(5).empty()) main().DownMap[2]->UserClick();
+    };
+  }
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  if (!stop.whileReading) {
+    EXPECT_EQ(info(1), "守卫剑阁下载中");
+    EXPECT_EQ(sim.http.Open(), 1);
+    main().DownMap[2]->UserClick();
+  }
+  sim.duringPump = nullptr;
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功1个，失败2个！"})) << stop.what;
+  EXPECT_EQ(sim.http.Open(), 0) << stop.what;
+  sim.Advance(10'000);
+  EXPECT_EQ(Requests(kMaps + "xian.w3x"), 0) << stop.what;
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), a);
+  EXPECT_FALSE(fs::exists(folder("Defense") / "jiange.w3m")) << stop.what;
+  EXPECT_FALSE(fs::exists(temp())) << stop.what;
+  EXPECT_EQ(EndMessages().size(), 1u);
+  // The retry record offers the stopped map again.
+  EXPECT_EQ(main().MapsDownList, "防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$");
+  EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[防守]守卫剑阁"}));
+  EXPECT_TRUE(main().DownMap[1]->enabled());
+  EXPECT_FALSE(main().DownMap[2]->enabled());
+  EXPECT_TRUE(catalogue().enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapsStop,
+                         ::testing::Values(StopCase{"while the transfer waits", false}, StopCase{"while the reply is read", true}),
+                         [](const auto& info) { return info.param.whileReading ? "WhileReading" : "WhileWaiting"; });
+
+TEST_F(Maps, MapTmpIsGoneBeforeTheNextMapStarts) {
+  Start();
+  Serve("abc.w3x", 3000, 'a');
+  sim.http.Reply(kMaps + "jiange.w3x", 404, "<html>没有这个地图</html>");
+  Serve("xian.w3x", 3000, 'c', SimHttpTiming{1'000});
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  Tick("仙之侠道");
+  main().DownMap[1]->UserClick();
+  sim.Advance(500);
+  // Two maps over, one arrived and one refused; the third waits.
+  EXPECT_EQ(info(1), "仙之侠道下载中");
+  EXPECT_FALSE(fs::exists(temp()));
+  sim.Advance(1'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功2个，失败1个！"}));
+  EXPECT_FALSE(fs::exists(folder("Defense")));
+}
+
+TEST_F(Maps, WithoutTheGameFolderThePathMessageLeadsToTheSettings) {
+  fs::remove(game() / "War3.exe");
+  Start();
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  ASSERT_FALSE(sim.dialogs.messages.empty());
+  EXPECT_EQ(sim.dialogs.messages.back().text, "您的魔兽路径没有正确设置，请在软件设置里设置正确的魔兽路径！");
+  EXPECT_EQ(sim.dialogs.messages.back().title, "友情提示");
+  EXPECT_EQ(main().currentTab(), 1);
+  EXPECT_FALSE(main().form7().loaded());
+  EXPECT_EQ(Requests(kMaps + "abc.w3x"), 0);
+  EXPECT_TRUE(catalogue().enabled());
+}
+
+TEST_F(Maps, WithoutAMapsFolderTheQuestionDecides) {
+  fs::remove_all(game() / "Maps");
+  Start();
+  const std::string a = Serve("abc.w3x", 3000, 'a');
+  Tick("澄海3C");
+  sim.messageAnswers.push_back(MessageAnswer::No);
+  main().DownMap[1]->UserClick();
+  ASSERT_EQ(sim.dialogs.messages.size(), 1u);
+  EXPECT_EQ(sim.dialogs.messages[0].text, "您设置的魔兽路径下没有地图(Maps)文件夹信息，是否创建？");
+  EXPECT_EQ(sim.dialogs.messages[0].title, "创建文件夹");
+  EXPECT_EQ(sim.dialogs.messages[0].buttons, platform::MessageButtons::YesNo);
+  sim.Advance(1'000);
+  EXPECT_FALSE(main().form7().loaded());
+  EXPECT_FALSE(fs::exists(game() / "Maps"));
+  EXPECT_EQ(Requests(kMaps + "abc.w3x"), 0);
+  EXPECT_TRUE(main().DownMap[1]->enabled());
+  EXPECT_FALSE(main().DownMap[2]->enabled());
+  // Yes makes the folder and the run goes.
+  sim.messageAnswers.push_back(MessageAnswer::Yes);
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), a);
+}
+
+TEST_F(Maps, AMapsFolderInAnotherLetterCaseIsUsed) {
+  fs::remove_all(game() / "Maps");
+  fs::create_directories(game() / "maps" / "VELKHORN");
+  Start();
+  const std::string a = Serve("abc.w3x", 300, 'a');
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  sim.Advance(100);
+  EXPECT_EQ(FileText(game() / "maps" / "VELKHORN" / "Game" / "abc.w3m"), a);
+  EXPECT_FALSE(fs::exists(game() / "Maps"));
+}
+
+// ---------------------------------------------------------------- what never counts, what is never written
+
+struct HostileAddress {
+  const char* file;      // what follows kMaps in the catalogue's address
+  const char* stored;    // the name it is stored under in the folder of "对抗"; empty: not stored
+};
+
+class MapsHostile : public Maps, public ::testing::WithParamInterface<HostileAddress> {};
+
+TEST_P(MapsHostile, NothingIsWrittenOutsideTheCategoryFolder) {
+  const HostileAddress& c = GetParam();
+  Start("对抗|危险|x|" + kMaps + c.file + "\r\n其他|地图包||" + kMaps + "bao.rar\r\n");
+  const std::string bytes = Serve(c.file, 2000, 'h');
+  Tick("危险");
+  main().DownMap[1]->UserClick();
+  sim.Advance(100);
+  const bool stored = *c.stored != '\0';
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{stored ? "选中1个，下载成功1个，失败0个！" : "选中1个，下载成功0个，失败1个！"}));
+  if (stored) EXPECT_EQ(FileText(folder("Game") / c.stored), bytes) << c.file;
+  EXPECT_EQ(FilesOutside(folder("Game")), std::vector<std::string>{}) << c.file;
+  if (fs::exists(folder("Game"))) {
+    const auto count = std::distance(fs::directory_iterator(folder("Game")), fs::directory_iterator());
+    EXPECT_EQ(count, stored ? 1 : 0) << c.file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapsHostile,
+                         ::testing::Values(HostileAddress{"../../x.w3x", "x.w3m"}, HostileAddress{"..\\x.w3x", "x.w3m"},
+                                           HostileAddress{"..\\..\\..\\War3.w3x", "War3.w3m"},
+                                           HostileAddress{"CON.w3x", "_CON.w3m"}, HostileAddress{"c:\\x.w3x", "x.w3m"},
+                                           HostileAddress{"..w3x", ""}, HostileAddress{"a.w3x", "a.w3m"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct BrokenMap {
+  const char* what;
+  SimHttpReply reply;
+};
+
+SimHttpReply Lying(const std::string& length, std::size_t actual) {
+  SimHttpReply r;
+  r.body = MapBytes(actual, 'l');
+  r.withContentLength = false;
+  if (!length.empty()) r.headers = {{"Content-Length", length}};
+  return r;
+}
+
+SimHttpReply Faulty(int status, SimHttpFault fault) {
+  SimHttpReply r;
+  r.status = status;
+  r.body = MapBytes(3000, 'f');
+  r.timing = SimHttpTiming{10, 512, 10, fault, 1000};
+  return r;
+}
+
+class MapsBroken : public Maps, public ::testing::WithParamInterface<BrokenMap> {};
+
+TEST_P(MapsBroken, AMapThatDidNotArriveWholeIsAFailureAndTheRunGoesOn) {
+  const BrokenMap& c = GetParam();
+  Start();
+  sim.http.Reply(kMaps + "abc.w3x", c.reply);
+  const std::string b = Serve("jiange.w3x", 2000, 'b');
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(platform::kHttpStallTimeoutMs + 1'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"})) << c.what;
+  EXPECT_FALSE(fs::exists(folder("Game"))) << c.what;
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b) << c.what;
+  EXPECT_FALSE(fs::exists(temp())) << c.what;
+  // The failed map stays ticked; the stored one is unticked.
+  EXPECT_TRUE(catalogue().itemChecked(Row("澄海3C"))) << c.what;
+  EXPECT_FALSE(catalogue().itemChecked(Row("守卫剑阁"))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, MapsBroken,
+    ::testing::Values(BrokenMap{"a size larger than the body", Lying("9999", 2000)},
+                      BrokenMap{"a size smaller than the body", Lying("1000", 2000)},
+                      BrokenMap{"no size", Lying("", 2000)},
+                      BrokenMap{"a size that is no number", Lying("2k", 2000)},
+                      BrokenMap{"a missing map's page", Faulty(404, SimHttpFault::None)},
+                      BrokenMap{"a server error", Faulty(500, SimHttpFault::None)},
+                      BrokenMap{"the connection drops", Faulty(200, SimHttpFault::CutShort)},
+                      BrokenMap{"the connection is refused", Faulty(200, SimHttpFault::Refused)},
+                      BrokenMap{"the service never answers", Faulty(200, SimHttpFault::Silent)}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
+  Start();
+  Serve("abc.w3x", 2000, 'a');
+  Serve("jiange.w3x", 2000, 'b');
+  const std::string c = Serve("xian.w3x", 2000, 'c');
+  // A file where the folder of "对抗" belongs, and a folder where the map of "防守" would be copied.
+  fs::create_directories(folder("Game").parent_path());
+  std::ofstream(folder("Game")) << "not a folder";
+  fs::create_directories(folder("Defense") / "jiange.w3m");
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  Tick("仙之侠道");
+  main().DownMap[1]->UserClick();
+  sim.Advance(100);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功1个，失败2个！"}));
+  EXPECT_EQ(FileText(folder("RPG") / "xian.w3m"), c);
+  EXPECT_TRUE(catalogue().itemChecked(Row("澄海3C")));
+  EXPECT_TRUE(catalogue().itemChecked(Row("守卫剑阁")));
+  EXPECT_FALSE(fs::exists(temp()));
+}
+
+}  // namespace
+}  // namespace velkhorn::app

@@ -1,0 +1,155 @@
+// The map catalogue's texts: lines, categories and folders, fitted names, download records, file stems
+// and the progress display.
+#include <gtest/gtest.h>
+
+#include "online/maps.h"
+#include "ui/text.h"
+
+namespace velkhorn::online {
+namespace {
+
+TEST(MapCatalogue, LinesFillMissingFieldsAndIgnoreFurtherOnes) {
+  const CatalogueLine full = ParseCatalogueLine("对抗|澄海3C|经典|http://a.test/m/x.w3x|extra");
+  EXPECT_EQ(full.category, "对抗");
+  EXPECT_EQ(full.name, "澄海3C");
+  EXPECT_EQ(full.note, "经典");
+  EXPECT_EQ(full.address, "http://a.test/m/x.w3x");
+  const CatalogueLine shortLine = ParseCatalogueLine("防守|守卫");
+  EXPECT_EQ(shortLine.name, "守卫");
+  EXPECT_EQ(shortLine.note, "");
+  EXPECT_EQ(shortLine.address, "");
+}
+
+TEST(MapCatalogue, CategoriesPairWithTheirFilterBoxAndFolder) {
+  struct Case {
+    std::string_view category;
+    int box;
+    std::string_view folder;
+  };
+  const Case cases[] = {{"对抗", 9, "Game"}, {"防守", 10, "Defense"}, {"角色", 11, "RPG"}, {"TD塔", 12, "TD"},
+                        {"其他", 13, "Other"}, {"外星", 0, "Other"},   {"", 0, "Other"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilterBoxOf(c.category), c.box) << c.category;
+    EXPECT_EQ(CategoryFolder(c.category), c.folder) << c.category;
+  }
+}
+
+// A width table of its own: every character `each` twips wide.
+std::function<int(std::string_view)> EachWide(int each) {
+  return [each](std::string_view text) { return static_cast<int>(ui::Utf8Length(text)) * each; };
+}
+
+TEST(MapCatalogue, NamesAreFittedToTheWidth) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int each;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      // 26 × 90 = 2340 > 1980: the longest beginning that fits with "..." (19 + 3 characters = 1980).
+      {"wider and long", "abcdefghijklmnopqrstuvwxyz", 90, "abcdefghijklmnopqrs..."},
+      // The shortest cut keeps ten characters: 10 × 150 + 3 × 150 = 1950.
+      {"cut down to ten", "一二三四五六七八九十壹贰叁肆伍陆柒捌玖拾", 150, "一二三四五六七八九十..."},
+      // Not even ten characters and "..." fit (2340): the name stays whole.
+      {"no cut fits", "冰封王座对战地图合集第一辑", 180, "冰封王座对战地图合集第一辑"},
+      // Ten characters stay whole even when wider than the limit.
+      {"wider and ten long", "一二三四五六七八九十", 200, "一二三四五六七八九十"},
+      // Narrower: blanks until the width is reached (5 × 180 + 6 × 180 = 1980).
+      {"narrower", "一二三四五", 180, "一二三四五      "},
+      // Never more than twenty blanks.
+      {"very narrow", "a", 10, "a" + std::string(20, ' ')},
+      // Exactly the limit: unchanged.
+      {"exact", "一二三四五六七八九十壹", 180, "一二三四五六七八九十壹"},
+  };
+  for (const Case& c : cases) {
+    const std::string fitted = FitName(c.name, EachWide(c.each));
+    EXPECT_EQ(fitted, c.fitted) << c.what;
+  }
+  // No cut fits: the name stays whole.
+  EXPECT_EQ(FitName("一二三四五六七八九十壹", EachWide(1000)), "一二三四五六七八九十壹");
+}
+
+TEST(MapCatalogue, EntriesAndRecords) {
+  const CatalogueLine line = ParseCatalogueLine("对抗|澄海3C|经典|http://a.test/maps/abc.w3x");
+  EXPECT_EQ(CatalogueEntry(line, "澄海3C "), "[对抗]澄海3C      经典");
+  EXPECT_EQ(DownloadEntry("对抗", "澄海3C"), "[对抗]澄海3C");
+  EXPECT_EQ(MakeDownloadRecord(line, 4), "对抗|澄海3C|http://a.test/maps/abc.w3x|abc|4");
+  const DownloadRecord r = ParseDownloadRecord("对抗|澄海3C|http://a.test/maps/abc.w3x|abc|4");
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(r.stem, "abc");
+  EXPECT_EQ(r.position, 4);
+  // A position that is not a number of one to four characters reads as 0; a missing field makes the
+  // record incomplete.
+  EXPECT_EQ(ParseDownloadRecord("对抗|澄海3C|http://a.test/abc.w3x|abc|12345").position, 0);
+  EXPECT_FALSE(ParseDownloadRecord("对抗|澄海3C||abc|1").complete);
+  EXPECT_FALSE(ParseDownloadRecord("").complete);
+}
+
+TEST(MapCatalogue, StemsAreReducedToAPlainFileName) {
+  struct Case {
+    std::string address;
+    std::string stem;  // after the reduction; empty: the map is not stored
+  };
+  const Case cases[] = {
+      {"http://a.test/maps/abc.w3x", "abc"},
+      {"http://a.test/maps/../../x.w3x", "x"},
+      {"http://a.test/maps/..\\..\\x.w3x", "x"},
+      {"http://a.test/maps/..\\x.w3x", "x"},
+      {"http://a.test/maps/C:\\Windows\\evil.w3x", "evil"},
+      {"http://a.test/maps/CON.w3x", "_CON"},
+      {"http://a.test/maps/nul.w3x", "_nul"},
+      {"http://a.test/maps/Com1.x.w3x", "_Com1.x"},
+      {"http://a.test/maps/com10.w3x", "com10"},
+      {"http://a.test/maps/a:b*c?d\"e<f>g|h.w3x", "abcdefgh"},
+      {"http://a.test/maps/trail. .w3x", "trail"},
+      {"http://a.test/maps/...hidden.w3x", "hidden"},
+      {"http://a.test/maps/a..b.w3x", "a.b"},
+      {"http://a.test/maps/地图.w3x", "地图"},
+      {"http://a.test/maps/.w3x", ""},
+      {"http://a.test/maps/..w3x", ""},
+      {"http://a.test/maps/", ""},
+      {"http://a.test/maps/ .. .w3x", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SafeFileStem(AddressStem(c.address)), c.stem) << c.address;
+  }
+  // The catalogue's own stem keeps the segment as it is; only the stored name is reduced.
+  EXPECT_EQ(AddressStem("http://a.test/maps/..\\x.w3x"), "..\\x");
+  EXPECT_EQ(AddressStem("http://a.test/maps/地图包.w3x"), "地图包");
+}
+
+TEST(MapCatalogue, SizesAndProgress) {
+  struct Size {
+    std::string_view header;
+    std::int64_t size;
+  };
+  for (const Size& s : {Size{"4100", 4100}, Size{"99999999", 99999999}, Size{"123456789", 0}, Size{"", 0},
+                        Size{"12a", 0}, Size{"-5", 0}, Size{" 5", 0}}) {
+    EXPECT_EQ(ParseMapSize(s.header), s.size) << s.header;
+  }
+  struct Shown {
+    int perMille;
+    std::string_view text;
+  };
+  for (const Shown& s : {Shown{0, "00%"}, Shown{250, "25.0%"}, Shown{255, "25.5%"}, Shown{5, "0.5%"}, Shown{10, "1.0%"},
+                         Shown{999, "99.9%"}, Shown{1000, "100.0%"}}) {
+    EXPECT_EQ(PerMilleText(s.perMille), s.text) << s.perMille;
+  }
+  EXPECT_EQ(PerMille(1025, 4100), 250);
+  EXPECT_EQ(PerMille(1, 50'000'000), 0);
+  // Near the largest size the header can give, the product stays exact.
+  EXPECT_EQ(PerMille(99'999'999, 99'999'999), 1000);
+  EXPECT_EQ(PerMille(50'000'000, 99'999'999), 500);
+  EXPECT_EQ(ProgressBar(1025, 4100), "|||||||");
+  EXPECT_EQ(ProgressBar(4101, 4100), std::string(30, '|'));
+  EXPECT_EQ(ProgressBar(1, 4100), "");
+}
+
+TEST(MapCatalogue, EndMessage) {
+  EXPECT_EQ(DownloadEndMessage(3, 1), "选中3个，下载成功1个，失败2个！");
+  EXPECT_EQ(DownloadEndMessage(0, 0), "选中0个，下载成功0个，失败0个！");
+}
+
+}  // namespace
+}  // namespace velkhorn::online
