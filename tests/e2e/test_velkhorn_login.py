@@ -5,13 +5,13 @@ service that never answers. Afterwards neither the password nor the access code 
 
 from __future__ import annotations
 
-import subprocess
 import time
 import unittest
 from pathlib import Path
 
-from harness import E2EError, linux_to_wine_path, wait_until
-from velkhorn import MAIN_TITLE, PRODUCT_KEY, VelkhornTestCase, start_game_in_play, tab_point, wait_until_remapped
+from harness import linux_to_wine_path, wait_until
+from velkhorn import (PRODUCT_KEY, VelkhornTestCase, screen_region, start_game_in_play, tab_point,
+                      wait_screen_region, wait_until_remapped)
 from webservice import DEMO_ACCOUNT, DEMO_PASSWORD, WebService
 
 # Window-client places of the main window (96 dpi).
@@ -54,27 +54,10 @@ class VelkhornLoginTest(VelkhornTestCase):
     # -- what the screen shows -----------------------------------------------------------------------
 
     def region(self, place: tuple) -> bytes:
-        """The raw pixels of a window-client rectangle (left, top, width, height) of the main window."""
-        left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
-        x, y, w, h = place
-        done = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{left + x}+{top + y}", "-depth", "8", "rgb:-"],
-                              env=self.session.env, capture_output=True, timeout=30)
-        if done.returncode != 0 or len(done.stdout) != w * h * 3:
-            raise E2EError(f"could not read the screen at {place}: {done.stderr.decode(errors='replace')}")
-        return done.stdout
+        return screen_region(self.session, place)
 
     def wait_region(self, place: tuple, check, what: str, timeout: float = 20.0) -> bytes:
-        seen: list = [b""]
-
-        def ok() -> bool:
-            seen[0] = self.region(place)
-            return check(seen[0])
-        try:
-            wait_until(ok, timeout, what, interval=0.2)
-        except E2EError:
-            self.session.screenshot("login-waiting-failed")
-            raise
-        return seen[0]
+        return wait_screen_region(self.session, place, check, what, timeout, shot="login-waiting-failed")
 
     # -- what a user does ----------------------------------------------------------------------------
 

@@ -183,9 +183,10 @@ class SlowAndBrokenMapsTest(unittest.TestCase):
         data = self.work / "data"
         service_data.ensure(data, large_map_size=300_000)
         service = json.loads((data / "service.json").read_text(encoding="utf-8"))
-        self.slow, self.cut = service["maps"][0], service["maps"][2]
+        self.slow, self.cut, self.hostile = service["maps"][0], service["maps"][2], service["maps"][3]
         self.slow.update(rate=20_000)
         self.cut.update(cut_at=2_000)
+        self.hostile.update(address="{base}/war3/maps/" + self.hostile["file"] + "?/../..\\evil.w3x")
         (data / "service.json").write_text(json.dumps(service, ensure_ascii=False), encoding="utf-8")
         self.service = WebService(self.work, data).start()
 
@@ -213,6 +214,17 @@ class SlowAndBrokenMapsTest(unittest.TestCase):
         self.assertGreater(int(reply.getheader("Content-Length")), 2_000)
         self.service.wait_log(lambda lines: f"GET /war3/maps/{self.cut['file']} 200 cut-at=2000" in lines,
                               "the cut map in the log")
+
+    def test_a_maps_own_address_stands_in_the_catalogue_and_its_file_is_served(self):
+        status, _, data = request(self.service, "GET", "/war3/longdate/maps.asp")
+        lines = data.decode("utf-8").splitlines()
+        hostile = [line for line in lines if line.split("|")[1] == self.hostile["name"]]
+        self.assertEqual(len(hostile), 1)
+        address = hostile[0].split("|")[3]
+        self.assertEqual(address, f"{self.service.base}/war3/maps/{self.hostile['file']}?/../..\\evil.w3x")
+        status, _, body = request(self.service, "GET", urllib.parse.urlsplit(address).path + "?" +
+                                  urllib.parse.quote(urllib.parse.urlsplit(address).query, safe="/"))
+        self.assertEqual((status, body), (200, (self.service.data_dir / "maps" / self.hostile["file"]).read_bytes()))
 
     def test_large_map_for_measurements(self):
         status, _, data = request(self.service, "GET", "/war3/longdate/maps.asp")

@@ -3,7 +3,9 @@ started, found by its windows, driven through its tray icon, and ended."""
 
 from __future__ import annotations
 
+import re
 import shutil
+import subprocess
 import unittest
 from pathlib import Path
 from typing import Optional
@@ -75,6 +77,62 @@ def wait_until_remapped(game: StandinGame, key: str, played, unchanged, what: st
     wait_until(remapped, timeout, what, interval=0.2, detail=lambda: game.log_tail())
 
 
+def screen_region(session: Session, place: tuple) -> bytes:
+    """The raw RGB pixels of a window-client rectangle (left, top, width, height) of the main window."""
+    left, top = session.window_origin(session.wait_window(MAIN_TITLE)[0])
+    x, y, w, h = place
+    done = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{left + x}+{top + y}", "-depth", "8", "rgb:-"],
+                          env=session.env, capture_output=True, timeout=30)
+    if done.returncode != 0 or len(done.stdout) != w * h * 3:
+        raise E2EError(f"could not read the screen at {place}: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+def wait_screen_region(session: Session, place: tuple, check, what: str, timeout: float = 20.0,
+                       shot: str = "region-waiting-failed") -> bytes:
+    """Reads a rectangle of the main window until `check(pixels)` holds; returns those pixels. A screenshot
+    named `shot` is kept when it never does."""
+    seen: list = [b""]
+
+    def ok() -> bool:
+        seen[0] = screen_region(session, place)
+        return check(seen[0])
+    try:
+        wait_until(ok, timeout, what, interval=0.2)
+    except E2EError:
+        session.screenshot(shot)
+        raise
+    return seen[0]
+
+
+# Wine's trace of a message box as it opens: trace:msgbox:MSGBOX_OnInit L"text" (UTF-16 units above 0x7F
+# written as \xxxx).
+MESSAGE_TRACE = "trace+msgbox"
+_MESSAGE_LINE = re.compile(r'trace:msgbox:MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"')
+_ESCAPES = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+
+
+def _unescape_wine(text: str) -> str:
+    out, i = [], 0
+    while i < len(text):
+        if text[i] != "\\":
+            out.append(text[i])
+            i += 1
+        elif re.fullmatch(r"[0-9a-f]{4}", text[i + 1:i + 5]):
+            out.append(chr(int(text[i + 1:i + 5], 16)))
+            i += 5
+        else:
+            out.append(_ESCAPES.get(text[i + 1:i + 2], text[i + 1:i + 2]))
+            i += 2
+    return "".join(out)
+
+
+def shown_messages(process: Process) -> list:
+    """The texts of the message boxes a program started with Velkhorn.start(..., trace_messages=True) has
+    shown so far, in order."""
+    return [_unescape_wine(m.group(1)) for m in _MESSAGE_LINE.finditer(process.output_text())]
+
+
 def program_windows(session: Session) -> list:
     """X window ids of the program's visible windows (main window, menus, message boxes, tooltips)."""
     out = session.xdotool("search", "--onlyvisible", "--class", "velkhorn.exe", check=False)
@@ -135,13 +193,24 @@ class Velkhorn:
             shutil.copy2(session.build_file("velkhorn.exe"), self.exe)
         self.processes: list = []
 
-    def start(self, *args: str) -> Process:
-        process = self.session.run_exe(self.exe, args, cwd=self.dir, name=f"velkhorn-{len(self.processes) + 1}")
+    def start(self, *args: str, trace_messages: bool = False) -> Process:
+        """Starts a copy; with trace_messages its output holds the text of every message box it shows (read
+        with shown_messages)."""
+        debug = self.session.env.get("WINEDEBUG")
+        if trace_messages:
+            self.session.env["WINEDEBUG"] = MESSAGE_TRACE
+        try:
+            process = self.session.run_exe(self.exe, args, cwd=self.dir, name=f"velkhorn-{len(self.processes) + 1}")
+        finally:
+            if debug is None:
+                self.session.env.pop("WINEDEBUG", None)
+            else:
+                self.session.env["WINEDEBUG"] = debug
         self.processes.append(process)
         return process
 
-    def start_and_wait(self, *args: str, timeout: float = 30.0) -> Process:
-        process = self.start(*args)
+    def start_and_wait(self, *args: str, timeout: float = 30.0, trace_messages: bool = False) -> Process:
+        process = self.start(*args, trace_messages=trace_messages)
         self.session.wait_window(MAIN_TITLE, timeout)
         return process
 

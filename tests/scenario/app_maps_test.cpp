@@ -422,7 +422,12 @@ TEST_F(Maps, AMapsFolderInAnotherLetterCaseIsUsed) {
   main().DownMap[1]->UserClick();
   sim.Advance(100);
   EXPECT_EQ(FileText(game() / "maps" / "VELKHORN" / "Game" / "abc.w3m"), a);
-  EXPECT_FALSE(fs::exists(game() / "Maps"));
+  // No second folder beside it (on a file system that tells the cases apart).
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(game())) {
+    if (entry.is_directory()) folders.push_back(ui::Utf8FromPath(entry.path().filename()));
+  }
+  EXPECT_EQ(folders, std::vector<std::string>{"maps"});
 }
 
 // ---------------------------------------------------------------- what never counts, what is never written

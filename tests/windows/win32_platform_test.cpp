@@ -102,6 +102,21 @@ TEST_F(Win32PlatformTest, TheSingleInstanceClaimRefusesASecondHolder) {
   EXPECT_FALSE(other.processes().ClaimSingleInstance(name));
 }
 
+TEST_F(Win32PlatformTest, TextWidthIsMeasuredInTheFontAsTheScreenDrawsIt) {
+  auto& host = platform.uiHost();
+  const ui::Font font;  // the windows' default: SimSun, 9 points
+  EXPECT_EQ(host.TextWidthTwips(font, ""), 0);
+  const int one = host.TextWidthTwips(font, "地");
+  const int ascii = host.TextWidthTwips(font, "a");
+  EXPECT_GT(one, 0);
+  EXPECT_GT(ascii, 0);
+  // The width adds up over characters, and a Chinese character is wider than a Latin one.
+  EXPECT_NEAR(host.TextWidthTwips(font, "地图地图"), 4 * one, 4 * 15);
+  EXPECT_GT(one, ascii);
+  // A larger font draws wider.
+  EXPECT_GT(host.TextWidthTwips(ui::Font{"", 18, false}, "地图"), host.TextWidthTwips(font, "地图"));
+}
+
 TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers) {
   ui::Window window("TestForm");
   window.SetCaption("测试窗口");

@@ -225,7 +225,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def catalogue(self):
         lines = []
         for m in self.service.service()["maps"]:
-            address = f"{self.service.base}{MAPS_PREFIX}{urllib.parse.quote(m['file'])}"
+            # A map's own address (a hostile one, for tests) stands in the catalogue instead of its file's.
+            address = self.service.url(m["address"]) if m.get("address") else \
+                f"{self.service.base}{MAPS_PREFIX}{urllib.parse.quote(m['file'])}"
             lines.append("|".join([m["category"], m["name"], m.get("note", ""), address]))
         return self.send_text(200, "\r\n".join(lines) + "\r\n")
 
