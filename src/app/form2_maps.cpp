@@ -12,15 +12,11 @@
 namespace velkhorn::app {
 namespace {
 
-using platform::MessageAnswer;
-using platform::MessageButtons;
-using platform::MessageIcon;
+using Answer = platform::MessageAnswer;
+using Buttons = platform::MessageButtons;
+using Icon = platform::MessageIcon;
 using platform::Rect;
-
-Rect At(int x, int y, int w, int h) {
-  const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;
-  return Rect{left, top, left + w, top + h};
-}
+constexpr auto At = &Form2::PageRect;
 
 // The filter boxes stand in the order of their captions: 对抗, TD塔防, 防守, 角色扮演RPG, 其他.
 constexpr int kFilterSlot[5] = {0, 2, 3, 1, 4};  // by box 9 ... 13
@@ -115,14 +111,14 @@ void Form2::DownMap_Click(int index) {
     const std::string& game = app_.form3().Form2Setting0;
     if (game.empty() || !input::FileExistsNoCase(game, shell::kGameExeName)) {
       dialogs.ShowMessage("您的魔兽路径没有正确设置，请在软件设置里设置正确的魔兽路径！", shell::kNoticeTitle,
-                          MessageButtons::Ok, MessageIcon::Information);
+                          Buttons::Ok, Icon::Information);
       CheckLabel_Click(1);
       return;
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(Form7::ChildNoCase(ui::PathFromUtf8(game), shell::kMapsFolder), ec)) {
-      if (dialogs.ShowMessage("您设置的魔兽路径下没有地图(Maps)文件夹信息，是否创建？", "创建文件夹", MessageButtons::YesNo,
-                              MessageIcon::Question) != MessageAnswer::Yes) {
+      if (dialogs.ShowMessage("您设置的魔兽路径下没有地图(Maps)文件夹信息，是否创建？", "创建文件夹", Buttons::YesNo,
+                              Icon::Question) != Answer::Yes) {
         return;
       }
       std::filesystem::create_directory(ui::PathFromUtf8(game) / shell::kMapsFolder, ec);
@@ -151,7 +147,7 @@ void Form2::DownMap_Click(int index) {
   DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
   // The transfer stops before anything is said: nothing of the run may go on behind the message.
   form7_->Unload();
-  dialogs.ShowMessage(online::DownloadEndMessage(count, stored), "下载结束", MessageButtons::Ok, MessageIcon::Information);
+  dialogs.ShowMessage(online::DownloadEndMessage(count, stored), "下载结束", Buttons::Ok, Icon::Information);
 }
 
 }  // namespace velkhorn::app

@@ -17,11 +17,7 @@ using ui::kPageColour;
 constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
 constexpr ui::Colour kNoteColour = ui::Colour::Rgb(220, 0, 0);
 
-// Page coordinates: the page area's top-left corner is (57, 169) of the window.
-Rect At(int x, int y, int w, int h) {
-  const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;
-  return Rect{left, top, left + w, top + h};
-}
+constexpr auto At = &Form2::PageRect;
 
 std::string Name(const char* base, int index) { return std::string(base) + "(" + std::to_string(index) + ")"; }
 

@@ -37,6 +37,10 @@ class Form2 final : private input::MainWindowLink {
   static constexpr int kWidth = 680;
   static constexpr int kHeight = 550;
   static constexpr platform::Rect kPageArea{57, 169, 57 + 614, 169 + 343};
+  // A rectangle of the page area in page coordinates (x, y from the area's top-left corner).
+  static constexpr platform::Rect PageRect(int x, int y, int w, int h) {
+    return platform::Rect{kPageArea.left + x, kPageArea.top + y, kPageArea.left + x + w, kPageArea.top + y + h};
+  }
   static constexpr int kTabCount = 7;
   // The news panel, in the band above the pages right of the login box.
   static constexpr platform::Rect kNewsPlace{246, 34, 246 + 397, 34 + 125};

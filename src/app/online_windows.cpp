@@ -236,28 +236,41 @@ void Form7::OnState(platform::HttpState state) {
   }
 }
 
-void Form7::ShowProgress() {
+bool Form7::ShowProgress() {
   Form2& main = app_.form2();
   // Without an announced size there is nothing to measure the progress against.
   if (total_ > 0) {
+    // The labels are redrawn only when the shown share moves: a large map has fifty thousand pieces, and
+    // each redraw costs the window far more than reading a piece.
+    const int perMille = online::PerMille(received_, total_);
+    if (perMille == shownPerMille_) return false;
+    shownPerMille_ = perMille;
     main.DownInfo[2]->SetText(online::ProgressBar(received_, total_));
-    main.DownInfo[3]->SetText(online::PerMilleText(online::PerMille(received_, total_)));
+    main.DownInfo[3]->SetText(online::PerMilleText(perMille));
   }
   main.DownInfo[5]->SetText("已下载：" + std::to_string(received_));
+  return true;
 }
 
 void Form7::ReadMap(platform::HttpTransfer& transfer) {
   const std::uint64_t run = run_;
+  shownPerMille_ = -1;
   const fs::path temp = TempFile();
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   std::int64_t bytes = 0;
   std::string piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+  int piecesSinceEvents = 0;
   while (piece.size() >= 2) {
     received_ += static_cast<std::int64_t>(piece.size());
-    ShowProgress();
+    const bool shown = ShowProgress();
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     bytes += static_cast<std::int64_t>(piece.size());
     piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+    // The window handles its events with every step of the display, and at least every 64 pieces (64 KiB
+    // read from memory): often enough to answer at once, and not so often that asking the system for
+    // events fifty thousand times holds a large map up for most of a minute.
+    if (!shown && ++piecesSinceEvents < kPiecesBetweenEvents) continue;
+    piecesSinceEvents = 0;
     app_.platform().loop.PumpPending();
     if (run != run_) {
       // Stopped while the window worked: the piece loop of an ended run leaves nothing behind.

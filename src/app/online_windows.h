@@ -83,7 +83,9 @@ class Form7 {
   void OnState(platform::HttpState state);
   void ReadMap(platform::HttpTransfer& transfer);
   bool StoreMap(const std::string& stem, std::string_view category);
-  void ShowProgress();
+  // Shows the progress of the map being read; false when nothing shown changed.
+  bool ShowProgress();
+  static constexpr int kPiecesBetweenEvents = 64;
   std::filesystem::path TempFile();
 
   Application& app_;
@@ -95,6 +97,7 @@ class Form7 {
   std::int64_t total_ = 0;
   std::int64_t received_ = 0;
   int status_ = 0;
+  int shownPerMille_ = -1;
   bool loaded_ = false;
   // Counts runs: a piece loop that let the window work sees from it that its run ended meanwhile.
   std::uint64_t run_ = 0;

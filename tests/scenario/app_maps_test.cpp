@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "online/maps.h"
 #include "platform/sim/sim_platform.h"
+#include "scenario/scenario_files.h"
 #include "ui/text.h"
 
 namespace velkhorn::app {
@@ -45,12 +46,7 @@ std::string MapBytes(std::size_t size, char seed) {
   return bytes;
 }
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::FileText;
 
 class Maps : public ::testing::Test {
  protected:
@@ -281,6 +277,28 @@ TEST_F(Maps, ProgressShowsTheMapTheBarTheShareTheSizeAndTheBytes) {
   EXPECT_EQ(seen[3][1], "99.9%");
   EXPECT_EQ(seen[4], (std::vector<std::string>{std::string(30, '|'), "100.0%", "总大小：4100", "已下载：4101"}));
   EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中1个，下载成功1个，失败0个！"}));
+}
+
+TEST_F(Maps, ALargeMapRedrawsItsLabelsAndLetsTheWindowWorkWithEveryStepOfTheShare) {
+  Start();
+  const std::string big = Serve("abc.w3x", 3 * 1024 * 1024, 'a');
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  // 3072 pieces, but the share moves a thousand times: the window works once per step.
+  std::vector<std::string> shares;
+  int pumps = 0;
+  sim.duringPump = [&] {
+    if (!main().form7().loaded() || info(5).empty()) return;
+    ++pumps;
+    if (shares.empty() || shares.back() != info(3)) shares.push_back(info(3));
+  };
+  sim.Advance(10);
+  sim.duringPump = nullptr;
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), big);
+  EXPECT_EQ(shares.size(), 1001u);  // 00% … 100.0%
+  EXPECT_EQ(shares.front(), "00%");
+  EXPECT_EQ(shares.back(), "100.0%");
+  EXPECT_EQ(pumps, 1001);
 }
 
 TEST_F(Maps, TheWindowWorksWhileAMapIsInTransferAndWhileItIsRead) {

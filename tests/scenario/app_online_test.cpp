@@ -11,6 +11,7 @@
 #include "online/login.h"
 #include "online/service.h"
 #include "platform/sim/sim_platform.h"
+#include "scenario/scenario_files.h"
 #include "settings/scheme_files.h"
 
 namespace velkhorn::app {
@@ -33,12 +34,7 @@ const std::string kTwoLinks = "<tovrinak>|甲$http://a.test/1|乙$http://a.test/
 const std::string kCatalogueText = "对抗|图一|说明|http://svc.test/war3/maps/a.w3x\r\n其他|图二||http://svc.test/war3/maps/b.rar\r\n";
 const std::string kNewsText = "<tovrinak>|头条$2.1$下载新版|http://n.test/1$标题一$公告|http://n.test/2$标题二$更新|<tovrinak>";
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::FileText;
 
 class Online : public ::testing::Test {
  protected:
