@@ -375,6 +375,22 @@ INSTANTIATE_TEST_SUITE_P(Maps, MapsStop,
                          ::testing::Values(StopCase{"while the transfer waits", false}, StopCase{"while the reply is read", true}),
                          [](const auto& info) { return info.param.whileReading ? "WhileReading" : "WhileWaiting"; });
 
+TEST_F(Maps, LeavingTheProgramDuringARunDropsTheTransferAndSaysNothing) {
+  Start();
+  Serve("abc.w3x", 3000, 'a', SimHttpTiming{5'000});
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  ASSERT_EQ(sim.http.Open(), 1);
+  app->Exit();
+  EXPECT_EQ(sim.http.Open(), 0);
+  EXPECT_FALSE(main().form7().loaded());
+  sim.Advance(10'000);
+  EXPECT_EQ(EndMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(folder("Game")));
+  EXPECT_FALSE(fs::exists(temp()));
+}
+
 TEST_F(Maps, MapTmpIsGoneBeforeTheNextMapStarts) {
   Start();
   Serve("abc.w3x", 3000, 'a');
