@@ -4,6 +4,7 @@
 
 #include "input/game_directory.h"
 #include "input/key_capture.h"
+#include "input/trace.h"
 #include "online/service.h"
 #include "platform/debug_log.h"
 #include "platform/input.h"
@@ -32,6 +33,7 @@ constexpr int kTabWidth = 46;
 constexpr int kTabHeight = 18;
 
 constexpr std::uint32_t kWmLButtonUp = 514;
+constexpr int kTraceFlushMs = 250;
 constexpr std::uint32_t kWmRButtonUp = 517;
 
 ui::MenuItem Item(std::string name, std::string caption) {
@@ -511,6 +513,8 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   monitor_ = std::make_unique<replay::GameMonitor>(form2_->session(), std::move(links));
   monitor_->Load();
   monitorTimer_ = platform_.loop.StartTimer(replay::kGameCheckIntervalMs, [this] { monitor_->GameStartCheck(); });
+  // A timing trace of the input path, when asked for: written out from the loop, never from a hook.
+  if (input::trace::Enabled()) traceTimer_ = platform_.loop.StartTimer(kTraceFlushMs, [] { input::trace::Flush(); });
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
@@ -533,6 +537,9 @@ void Application::Exit() {
   exited_ = true;
   if (monitorTimer_ != 0) platform_.loop.StopTimer(monitorTimer_);
   monitorTimer_ = 0;
+  if (traceTimer_ != 0) platform_.loop.StopTimer(traceTimer_);
+  traceTimer_ = 0;
+  input::trace::Flush();
   if (form8_) form8_->Unload();
   form2_->Unload();
   form5_->Unload();

@@ -316,6 +316,7 @@ class Application {
   std::unique_ptr<Form5> form5_;
   std::unique_ptr<replay::GameMonitor> monitor_;
   platform::TimerId monitorTimer_ = 0;
+  platform::TimerId traceTimer_ = 0;
   std::string syspath_;
   std::string serviceOverride_;
   bool exited_ = false;

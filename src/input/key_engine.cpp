@@ -5,6 +5,7 @@
 #include "input/entries.h"
 #include "input/game_directory.h"
 #include "input/key_names.h"
+#include "input/trace.h"
 #include "platform/debug_log.h"
 #include "shell/game_interface.h"
 #include "ui/controls.h"
@@ -111,7 +112,17 @@ bool KeyEngine::RemappingActive() const noexcept {
 bool KeyEngine::AltHeld() noexcept { return os_.input.AsyncKeyState(kVkMenu) != 0; }
 
 HookResult KeyEngine::OnKeyboardEvent(const platform::KeyEvent& event) noexcept {
-  if (event.IsOwn()) return HookResult::Pass;
+  if (event.IsOwn()) {
+    trace::Mark(trace::Point::OwnKeyPassed, event.vkCode, event.IsRelease() ? 1 : 0);
+    return HookResult::Pass;
+  }
+  trace::Mark(trace::Point::KeyHookIn, event.vkCode, event.IsRelease() ? 1 : 0);
+  const HookResult result = DecideKey(event);
+  trace::Mark(trace::Point::KeyHookOut, event.vkCode, result == HookResult::Swallow ? 1 : 0);
+  return result;
+}
+
+HookResult KeyEngine::DecideKey(const platform::KeyEvent& event) noexcept {
   if (!GameActive()) return HookResult::Pass;
   if (event.IsRelease()) return KeyRelease(event, AltHeld());
   switch (event.flags) {
@@ -211,7 +222,17 @@ HookResult KeyEngine::KeyRelease(const platform::KeyEvent& event, bool altHeld) 
 }
 
 HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
-  if (event.IsOwn()) return HookResult::Pass;
+  if (event.IsOwn()) {
+    trace::Mark(trace::Point::OwnMousePassed, event.message);
+    return HookResult::Pass;
+  }
+  trace::Mark(trace::Point::MouseHookIn, event.message);
+  const HookResult result = DecideMouse(event);
+  trace::Mark(trace::Point::MouseHookOut, event.message, result == HookResult::Swallow ? 1 : 0);
+  return result;
+}
+
+HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
   if (session_.MouseMoveState == 0 && event.message == platform::kMsgMouseMove) return HookResult::Swallow;
   try {
     // The game window: its labels, and its directory once each time it comes up.
@@ -241,14 +262,17 @@ HookResult KeyEngine::OnMouseEvent(const platform::MouseEvent& event) noexcept {
     }
     if (!GameActive()) {
       os_.desktop.ClipCursor(std::nullopt);
+      trace::Mark(trace::Point::CursorClip, event.message, 0);
       return HookResult::Pass;
     }
 
     platform::Rect area;
     if (On(Switch::CursorLock) && GameClientArea(area)) {
       os_.desktop.ClipCursor(area);
+      trace::Mark(trace::Point::CursorClip, event.message, 1);
     } else {
       os_.desktop.ClipCursor(std::nullopt);
+      trace::Mark(trace::Point::CursorClip, event.message, 0);
     }
 
     const bool left = event.message == platform::kMsgLButtonDown;
@@ -329,7 +353,9 @@ int KeyEngine::PendingActions() const {
 void KeyEngine::Run(Pending& pending) {
   switch (pending.action) {
     case Action::PlayShortcut:
+      trace::Mark(trace::Point::ShortcutStart, pending.operations.empty() ? 0 : pending.operations.front());
       PlayOperations(pending.operations);
+      trace::Mark(trace::Point::ShortcutEnd, static_cast<std::uint32_t>(pending.operations.size()));
       break;
     case Action::SendChatLine:
       SendChatLine(pending.text);
@@ -392,9 +418,16 @@ void KeyEngine::LearnGameDirectory(std::uint32_t processId) {
 
 // ---------------------------------------------------------------- synthetic input
 
-void KeyEngine::SendKeyDown(int vk) { os_.input.SendKey(static_cast<std::uint8_t>(vk), false); }
+void KeyEngine::SendKeyDown(int vk) { SendKey(vk, false); }
 
-void KeyEngine::SendKeyUp(int vk) { os_.input.SendKey(static_cast<std::uint8_t>(vk), true); }
+void KeyEngine::SendKeyUp(int vk) { SendKey(vk, true); }
+
+void KeyEngine::SendKey(int vk, bool release) {
+  const auto code = static_cast<std::uint8_t>(vk);
+  trace::Mark(trace::Point::SendKey, code, release ? 1 : 0);
+  os_.input.SendKey(code, release);
+  trace::Mark(trace::Point::SendKeyDone, code, release ? 1 : 0);
+}
 
 void KeyEngine::SendKeyPress(int vk) {
   SendKeyDown(vk);
@@ -407,7 +440,9 @@ void KeyEngine::SendClick(int button) {
   if (button == 2) flags = platform::kMouseRightDown | platform::kMouseRightUp;
   if (flags == 0) return;
   session_.MouseClickState = 0;
+  trace::Mark(trace::Point::SendMouse, flags);
   os_.input.SendMouseButtons(flags);
+  trace::Mark(trace::Point::SendMouseDone, flags);
   session_.MouseClickState = 1;
 }
 

@@ -176,6 +176,9 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   static void RunQueued(void* slot) noexcept;
   void Run(Pending& pending);
 
+  platform::HookResult DecideKey(const platform::KeyEvent& event) noexcept;
+  platform::HookResult DecideMouse(const platform::MouseEvent& event) noexcept;
+  void SendKey(int vk, bool release);
   platform::HookResult KeyPress(const platform::KeyEvent& event, bool altHeld) noexcept;
   platform::HookResult KeyRelease(const platform::KeyEvent& event, bool altHeld) noexcept;
   bool RemappingActive() const noexcept;

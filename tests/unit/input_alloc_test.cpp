@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#include <filesystem>
+
 #include "input/key_engine.h"
+#include "input/trace.h"
 #include "input_quiet_loop.h"
 #include "ui/controls.h"
 
@@ -79,9 +82,25 @@ struct RunningGame {
   }
 };
 
+// With the timing trace on, as when the input path is measured: its marks take no room either.
+class TraceOn {
+ public:
+  TraceOn() : file_(std::filesystem::temp_directory_path() / "velkhorn-alloc-trace.txt") {
+    trace::EnableForTesting(file_.string());
+  }
+  ~TraceOn() {
+    trace::EnableForTesting("");
+    std::filesystem::remove(file_);
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
 TEST(KeyHookAllocations, NoneWhileDecidingABurstOfKeyEvents) {
   RunningGame s;
   auto& [sim, loop, input, session, switches, lists, engine] = s;
+  TraceOn traced;
 
   const auto event = [](std::uint32_t vk, bool release) {
     KeyEvent e;
@@ -127,6 +146,7 @@ TEST(KeyHookAllocations, NoneWhileDecidingABurstOfKeyEvents) {
 TEST(MouseHookAllocations, NoneWhileTheMouseMovesInAndOutOfTheGame) {
   RunningGame s;
   auto& [sim, loop, input, session, switches, lists, engine] = s;
+  TraceOn traced;
   session.War3SoftRun.clear();
   const platform::WindowId game =
       sim.AddWindow("Warcraft III", "Warcraft III", platform::Rect{10, 20, 818, 650}, 4, 26, 4242);

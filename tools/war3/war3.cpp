@@ -33,6 +33,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -351,10 +352,14 @@ bool Held(int vk) { return GetKeyState(vk) < 0; }
 std::string Tag() {
   ULONG_PTR extra = static_cast<ULONG_PTR>(GetMessageExtraInfo());
   // mt: when the input event was made; tick: when it reached this window (both GetTickCount clocks),
-  // so that a companion's delay can be measured from outside.
+  // so that a companion's delay can be measured from outside. ns: the same arrival on the steady clock
+  // (the performance counter), in nanoseconds, which a companion's timing trace uses too.
+  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
   return "tagged=" + Num(extra == kOwnInputTag) + " extra=" + Hex32(extra) +
          " mt=" + Num(static_cast<long long>(static_cast<DWORD>(GetMessageTime()))) +
-         " tick=" + Num(static_cast<long long>(GetTickCount()));
+         " tick=" + Num(static_cast<long long>(GetTickCount())) + " ns=" + Num(ns);
 }
 
 void SetBracket(bool& held, bool down, const char* which, int vk) {
