@@ -81,6 +81,8 @@ KeyEngine::KeyEngine(EngineDevices devices, GameSession& session, EngineModel mo
   }
   // Room for any class name (256 UTF-16 units) and the placeholder, so the game watch does not allocate.
   cursorClass_.reserve(kClassRoom);
+  foregroundClass_.reserve(kClassRoom);
+  underClass_.reserve(kClassRoom);
   session_.War3SoftRun.reserve(kClassRoom);
 }
 
@@ -249,8 +251,10 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
       main_.ResetWindowModeMarks();
     }
 
+    trace::Mark(trace::Point::GameWindowSeen, event.message);
     // Whether the game is the active window; the keyboard hook follows it.
     ReadCursorWindowClass(cursorClass_);
+    trace::Mark(trace::Point::ActiveWindowRead, event.message);
     if (cursorClass_ != session_.War3SoftRun) {
       session_.War3SoftRun.assign(cursorClass_);
       if (GameActive()) {
@@ -261,18 +265,15 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
       }
     }
     if (!GameActive()) {
-      os_.desktop.ClipCursor(std::nullopt);
-      trace::Mark(trace::Point::CursorClip, event.message, 0);
+      HoldCursorClip(std::nullopt, event.message);
       return HookResult::Pass;
     }
 
     platform::Rect area;
     if (On(Switch::CursorLock) && GameClientArea(area)) {
-      os_.desktop.ClipCursor(area);
-      trace::Mark(trace::Point::CursorClip, event.message, 1);
+      HoldCursorClip(area, event.message);
     } else {
-      os_.desktop.ClipCursor(std::nullopt);
-      trace::Mark(trace::Point::CursorClip, event.message, 0);
+      HoldCursorClip(std::nullopt, event.message);
     }
 
     const bool left = event.message == platform::kMsgLButtonDown;
@@ -292,6 +293,13 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
   }
 }
 
+void KeyEngine::HoldCursorClip(std::optional<platform::Rect> wanted, std::uint32_t message) {
+  // Held on every event, but set only when it is not what it should be (someone released it, the game
+  // window moved): setting the clip makes the system grab the pointer, which costs milliseconds.
+  if (os_.desktop.CursorClip() != wanted) os_.desktop.ClipCursor(wanted);
+  trace::Mark(trace::Point::CursorClip, message, wanted ? 1 : 0);
+}
+
 std::string KeyEngine::CursorWindowClass() {
   std::string name;
   ReadCursorWindowClass(name);
@@ -300,10 +308,11 @@ std::string KeyEngine::CursorWindowClass() {
 
 void KeyEngine::ReadCursorWindowClass(std::string& out) {
   const platform::Point cursor = os_.desktop.CursorPos();
-  const std::string foreground = os_.desktop.ClassName(os_.desktop.ForegroundWindow());
-  const std::string under = os_.desktop.ClassName(os_.desktop.WindowAt(cursor));
-  if (!foreground.empty() && !under.empty() && ui::Utf8Length(foreground) == ui::Utf8Length(under)) {
-    out.assign(under);
+  os_.desktop.ReadClassName(os_.desktop.ForegroundWindow(), foregroundClass_);
+  os_.desktop.ReadClassName(os_.desktop.WindowAt(cursor), underClass_);
+  if (!foregroundClass_.empty() && !underClass_.empty() &&
+      ui::Utf8Length(foregroundClass_) == ui::Utf8Length(underClass_)) {
+    out.assign(underClass_);
   } else {
     out.assign(NoWindowClassPlaceholder());
   }

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -187,6 +188,8 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   bool On(Switch s) const noexcept { return model_.switches[s]; }
   // Writes CursorWindowClass into `out` within its room.
   void ReadCursorWindowClass(std::string& out);
+  // Confines the cursor to `wanted` (nullopt: frees it) unless it already is.
+  void HoldCursorClip(std::optional<platform::Rect> wanted, std::uint32_t message);
   void ToggleHealthBar(Switch healthBars, int bracketKey);
   void CloseGameInput();
   void PositionedClick(GamePoint point);
@@ -201,7 +204,10 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   platform::HookId keyHook_ = 0;
   platform::HookId mouseHook_ = 0;
   std::array<Pending, kQueueSlots> queue_;
-  std::string cursorClass_;  // CursorWindowClass of the current mouse event; its room is kept
+  // CursorWindowClass of the current mouse event and the two class names it is made of; their room is kept.
+  std::string cursorClass_;
+  std::string foregroundClass_;
+  std::string underClass_;
   std::function<bool(std::string_view, std::string_view)> fileProbe_;
 };
 

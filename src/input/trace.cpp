@@ -77,6 +77,8 @@ const char* Name(Point point) noexcept {
     case Point::SendKeyDone: return "send-key-done";
     case Point::SendMouse: return "send-mouse";
     case Point::SendMouseDone: return "send-mouse-done";
+    case Point::GameWindowSeen: return "game-window-seen";
+    case Point::ActiveWindowRead: return "active-window-read";
     case Point::CursorClip: return "cursor-clip";
   }
   return "?";

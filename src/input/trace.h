@@ -29,7 +29,9 @@ enum class Point : std::uint8_t {
   SendKeyDone,      // code: vk, arg: 1 release; the system call returned
   SendMouse,        // code: button flags
   SendMouseDone,    // code: button flags
-  CursorClip,       // arg: 1 confined, 0 released; the mouse hook's cursor lock was applied
+  GameWindowSeen,   // code: mouse message; the mouse hook looked for the game window and set the labels
+  ActiveWindowRead, // code: mouse message; the mouse hook read the classes under the cursor and in front
+  CursorClip,       // code: mouse message, arg: 1 confined, 0 released; the cursor lock was applied
 };
 
 // Whether tracing is on (decided once, at the first call).

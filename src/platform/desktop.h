@@ -26,6 +26,9 @@ class Desktop {
   virtual WindowId WindowAt(Point screenPoint) = 0;
   // Empty for an unknown window.
   virtual std::string ClassName(WindowId window) = 0;
+  // The same into `out`, reusing its room: nothing is allocated while the name fits (a hook reads it on
+  // every mouse event).
+  virtual void ReadClassName(WindowId window, std::string& out) = 0;
   virtual Rect WindowRect(WindowId window) = 0;  // screen coordinates; all zero for an unknown window
   virtual Rect ClientRect(WindowId window) = 0;  // client coordinates: left and top are 0
   virtual std::uint32_t WindowProcessId(WindowId window) = 0;
@@ -35,6 +38,8 @@ class Desktop {
   virtual void SetCursorPos(Point screenPoint) = 0;
   // Confines the cursor to the rectangle; nullopt releases it.
   virtual void ClipCursor(std::optional<Rect> screenRect) = 0;
+  // The rectangle the cursor is confined to now, whoever set it; nullopt while it is free.
+  virtual std::optional<Rect> CursorClip() = 0;
 
   virtual DisplayMode CurrentDisplayMode() = 0;
   virtual Rect WorkArea() = 0;

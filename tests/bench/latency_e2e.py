@@ -8,12 +8,14 @@ it pass. The stand-in game stamps each event it receives (`ns=`) on the same clo
 counter). Every figure below is measured from the moment the program's hook was called for the real
 event, so a key that passes unchanged and one that is remapped are compared from the same start.
 
-Three pairs, each typed in one burst per round:
-  keys:  X (no entry, passes) and T (plays Y);
-  mouse: a left click (no entry, passes) and a right click (the MousR entry plays Y);
+Three kinds of round; each event is made on its own, once the game has received everything of the one
+before (a burst would measure the game's own queue: the second key waits behind the first one's work):
+  keys:  X (no entry, passes), then T (plays Y);
+  mouse: a left click (no entry, passes), then a right click (the MousR entry plays Y);
   moves: a one-pixel move over the game with the cursor lock on (the hook clips the cursor each time).
 
-Usage: latency_e2e.py WINDOWS_BUILD_DIR [ROUNDS]
+Usage: latency_e2e.py WINDOWS_BUILD_DIR [ROUNDS [TIMELINES]]
+  TIMELINES: print every record of the first so many key rounds in time order.
 """
 
 import math
@@ -111,6 +113,8 @@ def table(title: str, columns: dict, steps: list) -> None:
 
 
 def goal(label: str, plain: list, remapped: list) -> None:
+    plain = [v for v in plain if v is not None]
+    remapped = [v for v in remapped if v is not None]
     dm = statistics.median(remapped) - statistics.median(plain)
     dp = p95(remapped) - p95(plain)
     print(f"  {label}: median {statistics.median(remapped):.3f} ms vs {statistics.median(plain):.3f} ms "
@@ -118,14 +122,29 @@ def goal(label: str, plain: list, remapped: list) -> None:
           f"goal +1 ms / +3 ms: {'met' if dm <= 1.0 and dp <= 3.0 else 'NOT met'}")
 
 
-def measure_keys(session, game, trace, rounds):
+def timeline(records, game_events, start_ns, end_ns, title):
+    """One round's records and the game's arrivals between two times, in ms from the first."""
+    print(f"  {title}")
+    rows = [(ns, f"{p} {c} {a}") for ns, p, c, a in records if start_ns <= ns <= end_ns]
+    rows += [(e.int("ns"), f"game {e.kind} {e.action} vk={e.get('vk', '-')} tagged={e.get('tagged')}")
+             for e in game_events if "ns" in e.fields and start_ns <= e.int("ns") <= end_ns]
+    for ns, what in sorted(rows):
+        print(f"    {(ns - start_ns) / 1e6:9.3f}  {what}")
+
+
+def measure_keys(session, game, trace, rounds, show=0):
     received = []
     start_ns = None
     for _ in range(rounds):
+        # Each key on its own, into a game that has finished with the one before: what one key costs.
         after = game.cursor()
-        session.key("x", "t", delay_ms=0)
-        y = game.wait_line("key", "down", after=after, vk=str(VK_Y), tagged="1", timeout=10)
+        session.key("x", delay_ms=0)
         x = game.wait_line("key", "down", after=after, vk=str(VK_X), tagged="0", timeout=10)
+        game.wait_line("key", "up", after=after, vk=str(VK_X), tagged="0", timeout=10)
+        after = game.cursor()
+        session.key("t", delay_ms=0)
+        y = game.wait_line("key", "down", after=after, vk=str(VK_Y), tagged="1", timeout=10)
+        game.wait_line("key", "up", after=after, vk=str(VK_Y), tagged="1", timeout=10)
         received.append((x.int("ns"), y.int("ns")))
         start_ns = start_ns if start_ns is not None else x.int("ns") - 1_000_000_000
     cursor = Cursor(trace.wait_for("key-hook-in", VK_T, rounds), start_ns)
@@ -143,6 +162,13 @@ def measure_keys(session, game, trace, rounds):
              "game received the key": since(t, y_ns)}
         remapped.append(r)
         cursor.next("send-key-done", VK_Y, 1, after_ns=t)  # past this round's shortcut
+    if show:
+        print("\nTimelines of the first key rounds (ms from the hook call for X):")
+        events = game.events()
+        records = cursor.records
+        starts = [r[0] for r in records if r[1] == "key-hook-in" and r[2] == VK_X and r[3] == 0 and r[0] >= start_ns]
+        for i, begin in enumerate(starts[:show]):
+            timeline(records, events, begin, begin + 40_000_000, f"round {i + 1}")
     return plain, remapped
 
 
@@ -150,9 +176,15 @@ def measure_mouse(session, game, trace, rounds):
     received = []
     for _ in range(rounds):
         after = game.cursor()
-        session.xdotool("click", "1", "click", "3")
+        session.xdotool("click", "1")
+        # Clicks at one place in quick succession are double clicks to the game.
+        left = game.wait_for(lambda e: e.matches("mouse", tagged="0") and e.action in ("ldown", "ldbl"), 10,
+                             "the left button's press", after=after)
+        game.wait_line("mouse", "lup", after=after, tagged="0", timeout=10)
+        after = game.cursor()
+        session.xdotool("click", "3")
         y = game.wait_line("key", "down", after=after, vk=str(VK_Y), tagged="1", timeout=10)
-        left = game.wait_line("mouse", "ldown", after=after, tagged="0", timeout=10)
+        game.wait_line("mouse", "rup", after=after, tagged="0", timeout=10)
         received.append((left.int("ns"), y.int("ns")))
     start_ns = received[0][0] - 1_000_000_000
     cursor = Cursor(trace.wait_for("mouse-hook-in", WM_RBUTTONDOWN, rounds), start_ns)
@@ -162,7 +194,10 @@ def measure_mouse(session, game, trace, rounds):
         plain.append({"hook returned": since(a, cursor.next("mouse-hook-out", WM_LBUTTONDOWN)),
                       "game received the event": since(a, l_ns)})
         r_ = cursor.next("mouse-hook-in", WM_RBUTTONDOWN)
-        remapped.append({"hook returned": since(r_, cursor.peek("mouse-hook-out", WM_RBUTTONDOWN, after_ns=r_)),
+        remapped.append({"game window looked for": since(r_, cursor.peek("game-window-seen", WM_RBUTTONDOWN, after_ns=r_)),
+                         "active window read": since(r_, cursor.peek("active-window-read", WM_RBUTTONDOWN, after_ns=r_)),
+                         "cursor clipped": since(r_, cursor.peek("cursor-clip", WM_RBUTTONDOWN, after_ns=r_)),
+                         "hook returned": since(r_, cursor.peek("mouse-hook-out", WM_RBUTTONDOWN, after_ns=r_)),
                          "shortcut started": since(r_, cursor.peek("shortcut-start", after_ns=r_)),
                          "first event sent": since(r_, cursor.peek("send-key", VK_Y, 0, after_ns=r_)),
                          "own hook saw it pass": since(r_, cursor.peek("own-key-passed", VK_Y, 0, after_ns=r_)),
@@ -191,7 +226,9 @@ def measure_moves(session, game, trace, rounds):
             if nxt is None or nxt > m_ns:
                 break
             a = cursor.next("mouse-hook-in", WM_MOUSEMOVE)
-        moves.append({"cursor clipped": since(a, cursor.peek("cursor-clip", WM_MOUSEMOVE, after_ns=a)),
+        moves.append({"game window looked for": since(a, cursor.peek("game-window-seen", WM_MOUSEMOVE, after_ns=a)),
+                      "active window read": since(a, cursor.peek("active-window-read", WM_MOUSEMOVE, after_ns=a)),
+                      "cursor clipped": since(a, cursor.peek("cursor-clip", WM_MOUSEMOVE, after_ns=a)),
                       "hook returned": since(a, cursor.peek("mouse-hook-out", WM_MOUSEMOVE, after_ns=a)),
                       "game received the event": since(a, m_ns)})
     return moves
@@ -219,18 +256,19 @@ def main() -> int:
         trace = Trace(trace_path)
         started = time.monotonic()
 
-        plain, remapped = measure_keys(session, game, trace, rounds)
+        plain, remapped = measure_keys(session, game, trace, rounds, show=int(sys.argv[3]) if len(sys.argv) > 3 else 0)
         table(f"Keys, {rounds} rounds: X passes, T plays Y", {"X (passes)": plain, "T -> Y (remapped)": remapped},
               ["hook returned", "shortcut started", "first event sent", "own hook saw it pass", "send returned",
                "game received the key"])
         mouse_plain, mouse_remapped = measure_mouse(session, game, trace, rounds)
         table(f"Mouse buttons, {rounds} rounds: left click passes, right click plays Y",
               {"left (passes)": mouse_plain, "right -> Y (remapped)": mouse_remapped},
-              ["hook returned", "shortcut started", "first event sent", "own hook saw it pass", "send returned",
-               "game received the event"])
+              ["game window looked for", "active window read", "cursor clipped", "hook returned", "shortcut started",
+               "first event sent", "own hook saw it pass", "send returned", "game received the event"])
         moves = measure_moves(session, game, trace, rounds)
         table(f"Mouse moves with the cursor lock on, {rounds} rounds", {"move": moves},
-              ["cursor clipped", "hook returned", "game received the event"])
+              ["game window looked for", "active window read", "cursor clipped", "hook returned",
+               "game received the event"])
 
         print("\nFirst event at the game, from the hook call (remapped against passing):")
         goal("key T -> Y", [r["game received the key"] for r in plain],

@@ -26,6 +26,29 @@ TEST_F(MouseScenario, TheKeyboardHookFollowsTheGameUnderTheCursor) {
   EXPECT_EQ(sim.keyboardHookCount(), 1);
 }
 
+// Setting the clip makes the system grab the pointer, which is slow: the lock is held on every event but
+// set again only when it is not what it should be.
+TEST_F(MouseScenario, TheCursorLockIsSetAgainOnlyWhenItWasLostOrMoved) {
+  switches.on[7] = true;
+  EnterGame();
+  ASSERT_TRUE(sim.clipRect().has_value());
+  const Rect locked = *sim.clipRect();
+  const int calls = sim.desktop.clipCalls;
+  for (int x = 300; x < 320; ++x) sim.UserMouseMove(Point{x, 300});
+  EXPECT_EQ(sim.desktop.clipCalls, calls) << "an unchanged lock is not set again";
+
+  sim.desktop.ClipCursor(std::nullopt);  // another program frees the cursor
+  sim.UserMouseMove(Point{330, 300});
+  EXPECT_EQ(sim.clipRect(), locked) << "the next event locks it again";
+
+  switches.on[7] = false;
+  sim.UserMouseMove(Point{331, 300});
+  EXPECT_FALSE(sim.clipRect().has_value());
+  const int released = sim.desktop.clipCalls;
+  sim.UserMouseMove(Point{332, 300});
+  EXPECT_EQ(sim.desktop.clipCalls, released) << "a free cursor is not freed again";
+}
+
 TEST_F(MouseScenario, GameInFrontButCursorOverAWindowOfAnotherClassLengthIsNotActive) {
   switches.on[7] = true;
   EnterGame();

@@ -55,6 +55,15 @@ std::string SimDesktop::ClassName(WindowId window) {
   return w ? w->className : std::string();
 }
 
+void SimDesktop::ReadClassName(WindowId window, std::string& out) {
+  const FakeWindow* w = FindFake(window);
+  if (w != nullptr) {
+    out.assign(w->className);
+  } else {
+    out.clear();
+  }
+}
+
 Rect SimDesktop::WindowRect(WindowId window) {
   const FakeWindow* w = FindFake(window);
   return w ? w->windowRect : Rect{};

@@ -39,13 +39,19 @@ class SimDesktop final : public Desktop {
   WindowId ForegroundWindow() override { return foreground_; }
   WindowId WindowAt(Point screenPoint) override;
   std::string ClassName(WindowId window) override;
+  void ReadClassName(WindowId window, std::string& out) override;
   Rect WindowRect(WindowId window) override;
   Rect ClientRect(WindowId window) override;
   std::uint32_t WindowProcessId(WindowId window) override;
   bool SetForeground(WindowId window) override;
   Point CursorPos() override { return cursor_; }
   void SetCursorPos(Point screenPoint) override;
-  void ClipCursor(std::optional<Rect> screenRect) override { clip_ = screenRect; }
+  void ClipCursor(std::optional<Rect> screenRect) override {
+    clip_ = screenRect;
+    ++clipCalls;
+  }
+  std::optional<Rect> CursorClip() override { return clip_; }
+  int clipCalls = 0;  // the program's ClipCursor calls
   DisplayMode CurrentDisplayMode() override { return screen_; }
   Rect WorkArea() override { return Rect{0, 0, screen_.width, screen_.height - 40}; }
 

@@ -6,7 +6,29 @@
 
 namespace velkhorn::platform::win32 {
 
+namespace {
+
+// An ASCII name into a NUL-terminated UTF-16 buffer on the stack; false for anything else, which takes
+// the long way. The mouse hook looks for the game window on every event: its names need no allocation.
+template <std::size_t N>
+bool AsciiWideInto(std::string_view text, wchar_t (&out)[N]) {
+  if (text.size() >= N) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) return false;
+    out[i] = static_cast<wchar_t>(c);
+  }
+  out[text.size()] = L'\0';
+  return true;
+}
+
+}  // namespace
+
 WindowId Win32Desktop::FindTopWindow(std::string_view className, std::string_view title) {
+  wchar_t wideClass[128], wideTitle[128];
+  if (AsciiWideInto(className, wideClass) && AsciiWideInto(title, wideTitle)) {
+    return reinterpret_cast<WindowId>(FindWindowW(wideClass, wideTitle));
+  }
   return reinterpret_cast<WindowId>(FindWindowW(Wide(className).c_str(), Wide(title).c_str()));
 }
 
@@ -18,6 +40,33 @@ std::string Win32Desktop::ClassName(WindowId window) {
   wchar_t buffer[256];
   int n = GetClassNameW(reinterpret_cast<HWND>(window), buffer, 256);
   return n > 0 ? Narrow(std::wstring_view(buffer, static_cast<std::size_t>(n))) : std::string();
+}
+
+void Win32Desktop::ReadClassName(WindowId window, std::string& out) {
+  wchar_t buffer[256];
+  const int n = GetClassNameW(reinterpret_cast<HWND>(window), buffer, 256);
+  out.clear();
+  for (int i = 0; i < n; ++i) {
+    char32_t c = buffer[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && buffer[i + 1] >= 0xDC00 && buffer[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(buffer[++i]) - 0xDC00);
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
 }
 
 Rect Win32Desktop::WindowRect(WindowId window) {
@@ -55,6 +104,17 @@ void Win32Desktop::ClipCursor(std::optional<Rect> r) {
   }
   RECT rect{r->left, r->top, r->right, r->bottom};
   ::ClipCursor(&rect);
+}
+
+std::optional<Rect> Win32Desktop::CursorClip() {
+  RECT clip{};
+  if (!GetClipCursor(&clip)) return std::nullopt;
+  // A free cursor is confined to the whole virtual screen.
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  if (EqualRect(&clip, &screen)) return std::nullopt;
+  return Rect{clip.left, clip.top, clip.right, clip.bottom};
 }
 
 DisplayMode Win32Desktop::CurrentDisplayMode() {

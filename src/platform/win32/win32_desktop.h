@@ -10,6 +10,7 @@ class Win32Desktop final : public Desktop {
   WindowId ForegroundWindow() override;
   WindowId WindowAt(Point screenPoint) override;
   std::string ClassName(WindowId window) override;
+  void ReadClassName(WindowId window, std::string& out) override;
   Rect WindowRect(WindowId window) override;
   Rect ClientRect(WindowId window) override;
   std::uint32_t WindowProcessId(WindowId window) override;
@@ -17,6 +18,7 @@ class Win32Desktop final : public Desktop {
   Point CursorPos() override;
   void SetCursorPos(Point screenPoint) override;
   void ClipCursor(std::optional<Rect> screenRect) override;
+  std::optional<Rect> CursorClip() override;
   DisplayMode CurrentDisplayMode() override;
   Rect WorkArea() override;
 };
