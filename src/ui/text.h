@@ -20,6 +20,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same appended to `out`: nothing is allocated while it fits in out's room.
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
 // Letter case of A-Z only: file, key and process names compare this way, and a byte of a multi-byte
 // character (GBK or UTF-8) is never changed.

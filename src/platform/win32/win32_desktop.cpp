@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/win32_text.h"
+#include "ui/text.h"
 
 namespace velkhorn::platform::win32 {
 
@@ -46,27 +47,7 @@ void Win32Desktop::ReadClassName(WindowId window, std::string& out) {
   wchar_t buffer[256];
   const int n = GetClassNameW(reinterpret_cast<HWND>(window), buffer, 256);
   out.clear();
-  for (int i = 0; i < n; ++i) {
-    char32_t c = buffer[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && buffer[i + 1] >= 0xDC00 && buffer[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(buffer[++i]) - 0xDC00);
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  if (n > 0) ui::AppendUtf16AsUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(n)), out);
 }
 
 Rect Win32Desktop::WindowRect(WindowId window) {
