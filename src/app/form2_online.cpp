@@ -59,7 +59,10 @@ void Form2::BuildOnlineControls() {
   Label19 = label("Label19", "欢迎你，**********！", Rect{x, 44, kLoginBox.right - 8, 62});
   Label19->SetVisible(false);
 
-  Text55->onFocus = [this] { Command1->SetDefault(true); };
+  Text55->onFocus = [this] {
+    Text55->SelectAll();
+    Command1->SetDefault(true);
+  };
   Text55->onChange = [this] { Text56->SetText(""); };
   Text56->onFocus = [this] { Command1->SetDefault(true); };
   Command1->onClick = [this] { Command1_Click(); };

@@ -117,14 +117,21 @@ void TextBox::UserType(std::string_view text) {
   if (!Active() || readOnly_) return;
   std::string typed(text);
   if (maxLength_ > 0) typed = Utf8Left(typed, static_cast<std::size_t>(maxLength_));
+  allSelected_ = false;
   SetText(std::move(typed));
   if (onChange) onChange();
 }
 
 void TextBox::NativeTextChanged(std::string text) {
   if (text == this->text()) return;
+  allSelected_ = false;
   SetText(std::move(text));
   if (onChange) onChange();
+}
+
+void TextBox::SelectAll() {
+  allSelected_ = true;
+  Notify(Property::Selection);
 }
 
 const std::vector<std::string> ListBox::texts() const {

@@ -170,9 +170,13 @@ class TextBox : public Control {
   void UserType(std::string_view text);
   // A native edit control changed its own text (already limited); keeps the model in step.
   void NativeTextChanged(std::string text);
+  // Selects the whole text, so that what is typed next replaces it; any change of the text ends it.
+  void SelectAll();
+  bool allSelected() const { return allSelected_; }
 
  private:
   int maxLength_ = 0;
+  bool allSelected_ = false;
   bool readOnly_ = false;
   bool password_ = false;
 };

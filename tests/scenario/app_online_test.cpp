@@ -554,5 +554,18 @@ TEST_F(Online, TypingAnAccountEmptiesThePassword) {
   EXPECT_EQ(main().Text56->text(), "");
 }
 
+TEST_F(Online, FocusingTheAccountBoxSelectsItsTextAndMakesLoginTheDefault) {
+  ScriptSequence();
+  Start();
+  main().Command1->SetDefault(false);
+  main().Text55->UserFocus();
+  EXPECT_TRUE(main().Text55->allSelected());
+  EXPECT_TRUE(main().Command1->isDefault());
+  // What is typed next replaces the hint and ends the selection.
+  main().Text55->UserType("demo");
+  EXPECT_FALSE(main().Text55->allSelected());
+  EXPECT_EQ(main().Text55->text(), "demo");
+}
+
 }  // namespace
 }  // namespace velkhorn::app

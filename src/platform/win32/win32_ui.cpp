@@ -155,8 +155,15 @@ void NativeControl::Changed(ui::Property what) {
     case ui::Property::Checked:
       Button_SetCheck(hwnd_, static_cast<ui::CheckBox&>(model_).checked() ? BST_CHECKED : BST_UNCHECKED);
       break;
-    case ui::Property::Items:
     case ui::Property::Selection:
+      if (model_.kind() == ui::Kind::TextBox) {
+        // Posted: when the focus came with a click, the edit control places its caret after the focus
+        // notification and would undo a selection made now.
+        PostMessageW(hwnd_, EM_SETSEL, 0, -1);
+        break;
+      }
+      [[fallthrough]];
+    case ui::Property::Items:
       syncing = false;
       SyncItems();
       return;
