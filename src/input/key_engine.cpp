@@ -296,8 +296,16 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
 void KeyEngine::HoldCursorClip(std::optional<platform::Rect> wanted, std::uint32_t message) {
   // Held on every event, but set only when it is not what it should be (someone released it, the game
   // window moved): setting the clip makes the system grab the pointer, which costs milliseconds.
-  if (os_.desktop.CursorClip() != wanted) os_.desktop.ClipCursor(wanted);
-  trace::Mark(trace::Point::CursorClip, message, wanted ? 1 : 0);
+  // The system may keep a clip other than the one asked for (cut to the screen, or none where it cannot
+  // hold the pointer); what it kept after the last setting counts as holding, or every event would set it.
+  const platform::Rect current = os_.desktop.CursorClipRect();
+  const bool held = clipAsked_ && *clipAsked_ == wanted && current == clipKept_;
+  if (!held) {
+    os_.desktop.ClipCursor(wanted);
+    clipAsked_ = wanted;
+    clipKept_ = os_.desktop.CursorClipRect();
+  }
+  trace::Mark(trace::Point::CursorClip, message, (wanted ? 1 : 0) | (held ? 0 : 2));
 }
 
 std::string KeyEngine::CursorWindowClass() {

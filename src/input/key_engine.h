@@ -206,6 +206,9 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   std::array<Pending, kQueueSlots> queue_;
   // CursorWindowClass of the current mouse event and the two class names it is made of; their room is kept.
   std::string cursorClass_;
+  // The clip last asked for (none yet: nullopt outside) and what the system kept of it.
+  std::optional<std::optional<platform::Rect>> clipAsked_;
+  platform::Rect clipKept_;
   std::string foregroundClass_;
   std::string underClass_;
   std::function<bool(std::string_view, std::string_view)> fileProbe_;

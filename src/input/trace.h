@@ -31,7 +31,7 @@ enum class Point : std::uint8_t {
   SendMouseDone,    // code: button flags
   GameWindowSeen,   // code: mouse message; the mouse hook looked for the game window and set the labels
   ActiveWindowRead, // code: mouse message; the mouse hook read the classes under the cursor and in front
-  CursorClip,       // code: mouse message, arg: 1 confined, 0 released; the cursor lock was applied
+  CursorClip,       // code: mouse message, arg: bit 0 confined (else released), bit 1 set now (else held)
 };
 
 // Whether tracing is on (decided once, at the first call).

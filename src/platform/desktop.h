@@ -38,8 +38,10 @@ class Desktop {
   virtual void SetCursorPos(Point screenPoint) = 0;
   // Confines the cursor to the rectangle; nullopt releases it.
   virtual void ClipCursor(std::optional<Rect> screenRect) = 0;
-  // The rectangle the cursor is confined to now, whoever set it; nullopt while it is free.
-  virtual std::optional<Rect> CursorClip() = 0;
+  // The rectangle the cursor is confined to now, whoever set it; a free cursor's is the whole screen's.
+  // Read as the system keeps it, without asking for the screen's size, because the mouse hook reads it
+  // on every event.
+  virtual Rect CursorClipRect() = 0;
 
   virtual DisplayMode CurrentDisplayMode() = 0;
   virtual Rect WorkArea() = 0;

@@ -277,6 +277,8 @@ def main() -> int:
              [r["game received the event"] for r in mouse_remapped])
         goal("move under the cursor lock", [r["game received the key"] for r in plain],
              [r["game received the event"] for r in moves])
+        clips = [r for r in trace.records() if r[1] == "cursor-clip"]
+        print(f"  the cursor lock was set {sum(1 for r in clips if r[3] & 2)} times in {len(clips)} mouse events")
         print(f"({time.monotonic() - started:.0f} s of measuring)")
     finally:
         if game:

@@ -49,6 +49,23 @@ TEST_F(MouseScenario, TheCursorLockIsSetAgainOnlyWhenItWasLostOrMoved) {
   EXPECT_EQ(sim.desktop.clipCalls, released) << "a free cursor is not freed again";
 }
 
+TEST_F(MouseScenario, ALockTheSystemCutsToTheScreenIsNotSetAgainOnEveryEvent) {
+  // A game window partly beyond the screen's edge: the system keeps only the part on the screen.
+  sim.RemoveWindow(game);
+  game = sim.AddWindow("Warcraft III", "Warcraft III", Rect{500, 300, 1308, 930}, 4, 26, kGamePid);
+  switches.on[7] = true;
+  EnterGame(Point{700, 500});
+  ASSERT_TRUE(sim.clipRect().has_value());
+  EXPECT_EQ(*sim.clipRect(), (Rect{504, 326, 1024, 768}));
+  const int calls = sim.desktop.clipCalls;
+  for (int x = 600; x < 620; ++x) sim.UserMouseMove(Point{x, 500});
+  EXPECT_EQ(sim.desktop.clipCalls, calls) << "the cut lock is what was asked for, as far as the system goes";
+
+  sim.desktop.ClipCursor(std::nullopt);  // another program frees the cursor
+  sim.UserMouseMove(Point{630, 500});
+  EXPECT_EQ(sim.clipRect(), (Rect{504, 326, 1024, 768})) << "the next event locks it again";
+}
+
 TEST_F(MouseScenario, GameInFrontButCursorOverAWindowOfAnotherClassLengthIsNotActive) {
   switches.on[7] = true;
   EnterGame();

@@ -88,6 +88,15 @@ bool SimDesktop::SetForeground(WindowId window) {
   return window != 0;
 }
 
+void SimDesktop::ClipCursor(std::optional<Rect> screenRect) {
+  ++clipCalls;
+  clip_.reset();
+  if (!screenRect) return;
+  const Rect cut{std::max(screenRect->left, 0), std::max(screenRect->top, 0),
+                 std::min(screenRect->right, screen_.width), std::min(screenRect->bottom, screen_.height)};
+  if (cut != Rect{0, 0, screen_.width, screen_.height}) clip_ = cut;
+}
+
 Point SimDesktop::Clipped(Point p) const {
   if (clip_) {
     p.x = std::clamp(p.x, clip_->left, clip_->right - 1);

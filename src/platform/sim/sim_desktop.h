@@ -46,11 +46,9 @@ class SimDesktop final : public Desktop {
   bool SetForeground(WindowId window) override;
   Point CursorPos() override { return cursor_; }
   void SetCursorPos(Point screenPoint) override;
-  void ClipCursor(std::optional<Rect> screenRect) override {
-    clip_ = screenRect;
-    ++clipCalls;
-  }
-  std::optional<Rect> CursorClip() override { return clip_; }
+  // As the system does, the clip is cut to the screen; one that covers the whole screen is none.
+  void ClipCursor(std::optional<Rect> screenRect) override;
+  Rect CursorClipRect() override { return clip_.value_or(Rect{0, 0, screen_.width, screen_.height}); }
   int clipCalls = 0;  // the program's ClipCursor calls
   DisplayMode CurrentDisplayMode() override { return screen_; }
   Rect WorkArea() override { return Rect{0, 0, screen_.width, screen_.height - 40}; }

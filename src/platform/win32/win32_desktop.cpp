@@ -87,14 +87,9 @@ void Win32Desktop::ClipCursor(std::optional<Rect> r) {
   ::ClipCursor(&rect);
 }
 
-std::optional<Rect> Win32Desktop::CursorClip() {
+Rect Win32Desktop::CursorClipRect() {
   RECT clip{};
-  if (!GetClipCursor(&clip)) return std::nullopt;
-  // A free cursor is confined to the whole virtual screen.
-  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  if (EqualRect(&clip, &screen)) return std::nullopt;
+  if (!GetClipCursor(&clip)) return Rect{};
   return Rect{clip.left, clip.top, clip.right, clip.bottom};
 }
 

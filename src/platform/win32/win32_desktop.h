@@ -18,7 +18,7 @@ class Win32Desktop final : public Desktop {
   Point CursorPos() override;
   void SetCursorPos(Point screenPoint) override;
   void ClipCursor(std::optional<Rect> screenRect) override;
-  std::optional<Rect> CursorClip() override;
+  Rect CursorClipRect() override;
   DisplayMode CurrentDisplayMode() override;
   Rect WorkArea() override;
 };
