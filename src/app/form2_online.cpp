@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/forms.h"
+#include "app/skin.h"
 #include "online/login.h"
 #include "online/news.h"
 #include "online/service.h"
@@ -20,11 +21,9 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::Rect;
 
-constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
 constexpr ui::Colour kHintColour = ui::Colour::Rgb(90, 90, 90);
 
-// The band above the pages: the login box on the left, the news panel (Form2::kNewsPlace) on the right.
-constexpr Rect kLoginBox{6, 30, 236, 163};
+// The news panel's toggle, right of the news (Form2::kNewsPlace).
 constexpr Rect kNewsToggle{648, 34, 668, 54};
 
 }  // namespace
@@ -88,14 +87,14 @@ void Form2::BuildOnlineControls() {
     l.SetText(link.caption);
     l.SetBounds(link.bounds);
     l.link = true;
-    l.SetColours(kLinkColour, link.back);
-    l.SetVisible(false);
-    l.onClick = [this, i = link.index] { OnLinkLabel(i); };
+    l.SetColours(skin::kLink, link.back);
+    l.SetVisible(false);  // clicks, hover and press: the chrome's, as every link label's
     Label[static_cast<std::size_t>(link.index)] = &l;
   }
 
   Picture2 = &window.Add<ui::Picture>("Picture2");
   Picture2->SetBounds(kNewsPlace);
+  Picture2->art = ui::Art::NewsPanel;
   Command3 = &window.Add<ui::Button>("Command3");
   Command3->SetBounds(kNewsToggle);
   Command3->SetFont(ui::Font{"宋体", 9, true});

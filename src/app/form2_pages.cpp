@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/forms.h"
+#include "app/skin.h"
 #include "input/entries.h"
 #include "input/key_capture.h"
 #include "settings/install_search.h"
@@ -13,8 +14,6 @@ namespace {
 
 using platform::Rect;
 
-using ui::kPageColour;
-constexpr ui::Colour kLinkColour = ui::Colour::Rgb(50, 50, 220);
 constexpr ui::Colour kNoteColour = ui::Colour::Rgb(220, 0, 0);
 
 constexpr auto At = &Form2::PageRect;
@@ -36,7 +35,7 @@ void Form2::BuildSettingsPage() {
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(b.index)]));
     box.SetBounds(At(b.x, b.y, b.w, 20));
     box.SetChecked(true);
-    box.SetColours({}, kPageColour);
+    box.SetColours({}, skin::kPage);
     DefaultCheck[static_cast<std::size_t>(b.index)] = &box;
   }
   // The map page's category filter and the replay page's archive switches share the switch panel.
@@ -45,7 +44,7 @@ void Form2::BuildSettingsPage() {
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
     box.SetBounds(At(6 + (i - 9) * 120, 4, 116, 20));
     box.SetChecked(true);
-    box.SetColours({}, kPageColour);
+    box.SetColours({}, skin::kPage);
     DefaultCheck[static_cast<std::size_t>(i)] = &box;
   }
   for (int i = 14; i <= 15; ++i) {
@@ -53,7 +52,7 @@ void Form2::BuildSettingsPage() {
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
     box.SetBounds(At(6 + (i - 14) * 200, 318, 196, 20));
     box.SetChecked(true);
-    box.SetColours({}, kPageColour);
+    box.SetColours({}, skin::kPage);
     DefaultCheck[static_cast<std::size_t>(i)] = &box;
   }
 
@@ -61,35 +60,31 @@ void Form2::BuildSettingsPage() {
   Label[0] = &window.Add<ui::Label>("Label(0)", page);
   Label[0]->SetText("当前：未启动→");
   Label[0]->link = true;
-  // The quick-launch menu, under the label.
-  Label[0]->onClick = [this] {
-    if (ui::MenuItem* launch = app_.form3().MainMenu.Find("DKMS")) app_.platform().ui.PopupMenu(*launch, window);
-  };
   Label[0]->SetBounds(At(310, 50, 140, 18));
-  Label[0]->SetColours(kLinkColour, kPageColour);
+  Label[0]->SetColours(skin::kLink, skin::kPage);
   Labels[0] = &window.Add<ui::Label>("Labels(0)", page);
   Labels[0]->SetText("当前：运行中..");
   Labels[0]->SetBounds(At(310, 50, 140, 18));
-  Labels[0]->SetColours(ui::Colour::Rgb(0, 128, 0), kPageColour);
+  Labels[0]->SetColours(ui::Colour::Rgb(0, 128, 0), skin::kPage);
   Labels[0]->SetVisible(false);
   Label[8] = &window.Add<ui::Label>("Label(8)", page);
   Label[8]->SetText("窗口游戏模式设置→");
   Label[8]->link = true;
   Label[8]->SetBounds(At(452, 50, 150, 18));
-  Label[8]->SetColours(kLinkColour, kPageColour);
+  Label[8]->SetColours(skin::kLink, skin::kPage);
 
   auto label = [&](const char* name, const char* text, Rect r) {
     auto& l = window.Add<ui::Label>(name, page);
     l.SetText(text);
     l.SetBounds(r);
-    l.SetColours({}, kPageColour);
+    l.SetColours({}, skin::kPage);
     return &l;
   };
   auto textBox = [&](int index, Rect r, int maxLength) {
     auto& t = window.Add<ui::TextBox>(Name("Setting", index), page);
     t.SetBounds(r);
     t.SetMaxLength(maxLength);
-    t.SetColours({}, kPageColour);
+    t.SetColours({}, skin::kPage);
     t.onFocus = [this, index] { FocusDefaults(index); };
     Setting[static_cast<std::size_t>(index)] = &t;
   };
@@ -115,7 +110,7 @@ void Form2::BuildSettingsPage() {
   AltG_Text->SetBounds(At(86, 74, 520, 20));
   AltG_Text->SetMaxLength(settings::kAltZMaxLength);
   AltG_Text->SetText(std::string(settings::kDefaultAltZLine));
-  AltG_Text->SetColours({}, kPageColour);
+  AltG_Text->SetColours({}, skin::kPage);
 
   label("LabelDir", "魔兽路径：", At(6, 102, 78, 18));
   textBox(1, At(86, 100, 438, 20), 0);
@@ -140,14 +135,7 @@ void Form2::BuildSettingsPage() {
   Label[7]->SetText("设为当前屏幕分辨率：");
   Label[7]->link = true;
   Label[7]->SetBounds(At(6, 292, 200, 18));
-  Label[7]->SetColours(kLinkColour, kPageColour);
-  Label[7]->onClick = [this] {
-    Setting[22]->SetText(std::to_string(page_.screen.width));
-    Setting[23]->SetText(std::to_string(page_.screen.height));
-    Setting[24]->SetText(std::to_string(page_.screen.frequency));
-    Setting[22]->Focus();
-    FocusDefaults(22);
-  };
+  Label[7]->SetColours(skin::kLink, skin::kPage);
   textBox(22, At(210, 290, 48, 20), 4);
   textBox(23, At(262, 290, 48, 20), 4);
   textBox(24, At(314, 290, 36, 20), 3);
@@ -155,7 +143,7 @@ void Form2::BuildSettingsPage() {
   CheckAuto = &window.Add<ui::CheckBox>("CheckAuto", page);
   CheckAuto->SetText("开机自动运行");
   CheckAuto->SetBounds(At(420, 290, 150, 20));
-  CheckAuto->SetColours({}, kPageColour);
+  CheckAuto->SetColours({}, skin::kPage);
   CheckAuto->onClick = [this] {
     if (!store_->SetAutostart(CheckAuto->checked())) ShowMessage(std::string(settings::SaveMessage(false)));
   };
@@ -163,7 +151,7 @@ void Form2::BuildSettingsPage() {
   Labels[2] = &window.Add<ui::Label>("Labels(2)", page);
   Labels[2]->SetText("说明：游戏平台中进行窗口化游戏\n需要在设置中加入运行参数：-window");
   Labels[2]->SetBounds(At(6, 314, 600, 29));
-  Labels[2]->SetColours(kNoteColour, kPageColour);
+  Labels[2]->SetColours(kNoteColour, skin::kPage);
 
   // The design's initial texts, until the store fills them.
   for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
@@ -213,6 +201,14 @@ void Form2::BuildSchemePages() {
 
   openKeyPage = [this] { keyEditor_->OpenPage(); };
   openChatPage = [this] { chatEditor_->OpenPage(); };
+}
+
+void Form2::FillScreenMode() {
+  Setting[22]->SetText(std::to_string(page_.screen.width));
+  Setting[23]->SetText(std::to_string(page_.screen.height));
+  Setting[24]->SetText(std::to_string(page_.screen.frequency));
+  Setting[22]->Focus();
+  FocusDefaults(22);
 }
 
 void Form2::FocusDefaults(int settingIndex) {
@@ -339,14 +335,7 @@ void Form2::ShowGameRunning(bool running) {
   Label[0]->SetVisible(!running);
 }
 
-void Form2::ResetWindowModeMarks() {
-  ui::MenuItem* modes = app_.form3().MainMenu.Find("MSCT");
-  if (modes == nullptr) return;
-  for (auto& item : modes->children) {
-    if (item.name == "CKYXSZ_B") item.checked = true;
-    else if (item.name.rfind("CKYXSZ(", 0) == 0) item.checked = false;
-  }
-}
+void Form2::ResetWindowModeMarks() { app_.form3().windowModes().ResetMarks(); }
 
 std::string Form2::GameDirectory() const { return app_.form3().Form2Setting0; }
 

@@ -1,4 +1,5 @@
 #include "app/forms.h"
+#include "app/skin.h"
 
 #include <filesystem>
 
@@ -20,8 +21,6 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::Rect;
 
-using ui::kPageColour;
-constexpr ui::Colour kTabColour = ui::Colour::Rgb(153, 51, 204);
 
 
 
@@ -53,27 +52,14 @@ Form2::Form2(Application& app) : app_(app) {
   window.SetCaption(std::string(kProgramTitle));
   window.SetSize(kWidth, kHeight);
   window.borderless = true;
-  window.background = kPageColour;
-
-  TitleLabel = &window.Add<ui::Label>("TitleLabel");
-  TitleLabel->SetText("Velkhorn 魔兽争霸III 键盘精灵");
-  TitleLabel->SetBounds(Rect{8, 3, 300, 21});
-  TitleLabel->SetFont(ui::Font{"宋体", 10.5, true});
-  Picture5 = &window.Add<ui::Picture>("Picture5");
-  Picture5->SetText("－");
-  Picture5->SetTooltip("最小化");
-  Picture5->SetBounds(Rect{kWidth - 60, 1, kWidth - 33, 20});
-  Picture6 = &window.Add<ui::Picture>("Picture6");
-  Picture6->SetText("×");
-  Picture6->SetTooltip("关闭");
-  Picture6->SetBounds(Rect{kWidth - 30, 1, kWidth - 3, 20});
+  window.background = skin::kPage;
 
   // The marker is created first so that it lies behind the captions.
   for (int i = 0; i <= kTabCount; ++i) {
     auto& label = window.Add<ui::Label>("CheckLabel(" + std::to_string(i) + ")");
     label.SetText(kTabCaptions[i]);
     label.SetFont(ui::Font{"宋体", 10.5, true});
-    label.SetColours(kTabColour, kPageColour);
+    label.SetColours(skin::kTab, skin::kPanel);  // the tab column's panel
     CheckLabel[static_cast<std::size_t>(i)] = &label;
     if (i > 0) label.onClick = [this, i] { CheckLabel_Click(i); };
   }
@@ -99,8 +85,10 @@ Form2::Form2(Application& app) : app_(app) {
   BuildMapPage();
   BuildPagePlaces();
   BuildOnlineControls();
+  BuildChrome();
+  // Made last, so that the message strip lies above every other control as it slides down.
   Label18 = &window.Add<ui::Label>("Label18");
-  strip_ = std::make_unique<settings::MessageStrip>(*Label18);
+  strip_ = std::make_unique<settings::MessageStrip>(*Label18, kTitleHeight);
 
   auto& p = app_.platform();
   store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
@@ -114,13 +102,12 @@ Form2::Form2(Application& app) : app_(app) {
   form7_ = std::make_unique<Form7>(app_);
   clickVisit_ = std::make_unique<online::ServiceRequest>(p.http);
 
-  Picture5->onClick = [this] { Minimise(); };
-  Picture6->onClick = [this] { app_.form3().UnloadSoft(); };
   window.onCloseRequest = [this] {
     app_.form3().UnloadSoft();
     return false;  // the exit sequence ends the program itself when the user agrees
   };
   window.onMinimize = [this] { Minimise(); };
+  window.onResize = [this] { OnResized(); };
   PlaceTabs();
 }
 
@@ -315,6 +302,10 @@ void Form3::BuildMenus() {
   for (int i = 1; i <= 5; ++i) {
     MainMenu.Find("MSBBQH(" + std::to_string(i) + ")")->onClick = [this, i] { launcher().SwitchVersion(LaunchTable, i); };
     MainMenu.Find("YXPTQD(" + std::to_string(i) + ")")->onClick = [this, i] { launcher().StartPlatform(LaunchTable, i); };
+  }
+  windowModes_ = std::make_unique<shell::WindowModes>(app_.platform().desktop, MainMenu);
+  for (int mode = 0; mode <= shell::kWindowModeCount; ++mode) {
+    MainMenu.Find(shell::WindowModeItemName(mode))->onClick = [this, mode] { windowModes_->Choose(mode); };
   }
   MainMenu.Find("war3mulu")->onClick = [this] { launcher().OpenGameFolder(); };
   MainMenu.Find("velkhornmulu")->onClick = [this] { launcher().OpenProgramFolder(); };

@@ -23,6 +23,7 @@
 #include "settings/profile.h"
 #include "settings/settings_store.h"
 #include "shell/launcher.h"
+#include "shell/window_modes.h"
 #include "ui/controls.h"
 
 namespace velkhorn::app {
@@ -42,8 +43,12 @@ class Form2 final : private input::MainWindowLink {
     return platform::Rect{kPageArea.left + x, kPageArea.top + y, kPageArea.left + x + w, kPageArea.top + y + h};
   }
   static constexpr int kTabCount = 7;
-  // The news panel, in the band above the pages right of the login box.
+  // The band above the pages: the login box on the left, the news panel right of it.
+  static constexpr platform::Rect kLoginBox{6, 30, 236, 163};
   static constexpr platform::Rect kNewsPlace{246, 34, 246 + 397, 34 + 125};
+  static constexpr int kTitleHeight = 24;       // the title strip; the message strip drops from its bottom
+  static constexpr int kDragStripHeight = 22;   // a press above this line moves the window
+  static constexpr int kLinkLabelCount = 9;
 
   explicit Form2(Application& app);
   ~Form2();
@@ -65,7 +70,13 @@ class Form2 final : private input::MainWindowLink {
   ui::Label* TitleLabel = nullptr;
   ui::Picture* Picture5 = nullptr;  // minimise
   ui::Picture* Picture6 = nullptr;  // close
+  ui::Picture* Picture3 = nullptr;  // minimise under the pointer, over Picture5
+  ui::Picture* Picture4 = nullptr;  // close under the pointer, over Picture6
   ui::Label* Label18 = nullptr;     // message strip
+  int DragFlag = 0;                 // 1 while the pointer was last seen in the top strip
+
+  // A click on link label `index`: the label goes back to its normal look, then acts.
+  void Label_Click(int index);
 
   // The settings page (SetFrame(0)).
   std::array<ui::CheckBox*, 16> DefaultCheck{};  // 1 ... 15
@@ -74,7 +85,8 @@ class Form2 final : private input::MainWindowLink {
   std::array<ui::Button*, 12> PictureFile{};    // 1 ... 11: browse
   std::array<ui::Button*, 5> DefaultSet{};      // 1 ... 4: "存"
   ui::CheckBox* CheckAuto = nullptr;
-  std::array<ui::Label*, 9> Label{};            // link labels; 0 "当前：未启动→", 7 screen mode, 8 window modes
+  // Link labels: 0 "当前：未启动→", 1 ... 6 the link row, 7 screen mode, 8 window modes.
+  std::array<ui::Label*, kLinkLabelCount> Label{};
   std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
   // The lists: 1 key scheme names, 2 the active key scheme, 3 chat scheme names, 4 the active chat scheme,
   // 5 the replays of the folder that DirReplay shows.
@@ -185,6 +197,13 @@ class Form2 final : private input::MainWindowLink {
   void ApplyOnlineScheme(const std::string& title);
   void OnNewsTitle(const std::string& title);
   void VisitService();
+  void BuildChrome();
+  void SurfaceMouseMove(platform::Point p);
+  void SurfaceMouseDown(platform::Point p);
+  void LinkHover(int index);
+  void PopupUnderLabel(int index, std::string_view menuName);
+  void OnResized();
+  void FillScreenMode();
   bool LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
                         const std::string& name);
   void BuildSchemePages();
@@ -272,6 +291,8 @@ class Form3 {
   static constexpr int kTimer1Ms = 10'000;
   // Every ten seconds: the next group of links, and the start sequence again until the news show.
   void Timer1_Timer();
+  // The game window's look, whose state is the marks of the submenu "MSCT".
+  shell::WindowModes& windowModes() { return *windowModes_; }
 
  private:
   void BuildMenus();
@@ -280,6 +301,7 @@ class Form3 {
   shell::Launcher& launcher();
   Application& app_;
   std::unique_ptr<shell::Launcher> launcher_;
+  std::unique_ptr<shell::WindowModes> windowModes_;
   bool loaded_ = false;
   bool askingToExit_ = false;
   online::LinkRotation linkGroup_;

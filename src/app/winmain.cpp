@@ -13,7 +13,38 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_ui.h"
 
+namespace {
+
+// Crisp at every display scale: the manifest asks for per-monitor awareness, and this asks again for
+// systems that read no manifest setting, from the newest call to the oldest.
+void DeclareDpiAwareness() {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  if (auto setContext = reinterpret_cast<SetContextFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 (-4), then PER_MONITOR_AWARE (-3).
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))) ||
+        setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3)))) {
+      return;
+    }
+  }
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    if (auto setAwareness = reinterpret_cast<SetAwarenessFn>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+      if (SUCCEEDED(setAwareness(2))) return;  // PROCESS_PER_MONITOR_DPI_AWARE
+    }
+  }
+  using SetAwareFn = BOOL(WINAPI*)();
+  if (auto setAware = reinterpret_cast<SetAwareFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
+    setAware();
+  }
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  DeclareDpiAwareness();
   OleInitialize(nullptr);
   // Failure here is harmless: the standard controls still work without the extended classes.
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_USEREX_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |

@@ -9,6 +9,13 @@
 
 namespace velkhorn::platform {
 
+// Window style bits as the system numbers them.
+inline constexpr std::uint32_t kStyleCaption = 0x00C00000;     // WS_CAPTION: title bar and thin border
+inline constexpr std::uint32_t kStyleThickFrame = 0x00040000;  // WS_THICKFRAME: the sizing border
+
+// Where SetWindowPos puts a window in the stacking order.
+enum class ZOrder { Top, Topmost, NoTopmost };
+
 struct DisplayMode {
   int width = 0;
   int height = 0;
@@ -45,6 +52,16 @@ class Desktop {
 
   virtual DisplayMode CurrentDisplayMode() = 0;
   virtual Rect WorkArea() = 0;
+
+  // Restores a minimised window (OpenIcon); false when it was not minimised or is unknown.
+  virtual bool RestoreIfMinimised(WindowId window) = 0;
+  virtual std::uint32_t WindowStyle(WindowId window) = 0;  // 0 for an unknown window
+  virtual void SetWindowStyle(WindowId window, std::uint32_t style) = 0;
+  // SetWindowPos: moves the window in the stacking order, and to the rectangle (screen coordinates) when
+  // one is given; without one, place and size stay. Nothing is redrawn by the call itself.
+  virtual void PlaceWindow(WindowId window, ZOrder order, std::optional<Rect> screenRect) = 0;
+  // Posts a key-down message for the virtual key to the window (lParam 0).
+  virtual void PostKeyDown(WindowId window, int vk) = 0;
 };
 
 }  // namespace velkhorn::platform

@@ -21,6 +21,11 @@ class UiHost {
   virtual void PopupMenu(ui::MenuItem& menu, ui::Window& owner) = 0;
   // How wide a text is drawn in a font on the screen, in twentieths of a point (1440 to the inch).
   virtual int TextWidthTwips(const ui::Font& font, std::string_view text) = 0;
+  // The same at the cursor's horizontal position, with the menu's top at `windowY` of the owner window.
+  virtual void PopupMenuAt(ui::MenuItem& menu, ui::Window& owner, int windowY) = 0;
+  // Lets the system move the window with the mouse until the button is released, as a drag on a
+  // caption does.
+  virtual void BeginWindowMove(ui::Window& window) = 0;
 };
 
 // The notification-area icon. One icon for the program.

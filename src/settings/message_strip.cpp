@@ -1,5 +1,7 @@
 #include "settings/message_strip.h"
 
+#include <algorithm>
+
 namespace velkhorn::settings {
 namespace {
 
@@ -15,7 +17,7 @@ int Pixels(int twips) { return twips * 96 / 1440; }
 
 }  // namespace
 
-MessageStrip::MessageStrip(ui::Label& strip) : strip_(strip) {
+MessageStrip::MessageStrip(ui::Label& strip, int topEdge) : strip_(strip), topEdge_(topEdge) {
   strip_.SetColours(ui::Colour::Rgb(255, 0, 0), ui::Colour::Rgb(255, 255, 255));
   strip_.SetVisible(false);
   Place();
@@ -33,8 +35,10 @@ void MessageStrip::Update(std::string text) {
 }
 
 void MessageStrip::Place() {
-  int top = Pixels(topTwips_);
-  strip_.SetBounds(ui::Rect{Pixels(kLeftTwips), top, Pixels(kLeftTwips + kWidthTwips), top + Pixels(kHeightTwips) + 4});
+  // The part above the edge is cut off, so the strip unrolls from under the edge as it slides down.
+  const int top = topEdge_ + Pixels(topTwips_);
+  const int bottom = std::max(topEdge_, top + Pixels(kHeightTwips) + 4);
+  strip_.SetBounds(ui::Rect{Pixels(kLeftTwips), std::max(top, topEdge_), Pixels(kLeftTwips + kWidthTwips), bottom});
 }
 
 void MessageStrip::Tick() {

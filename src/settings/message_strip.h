@@ -1,5 +1,5 @@
 #pragma once
-// The main window's message strip: a one-line label that slides down from the window's top edge, stays
+// The main window's message strip: a one-line label that slides down from below the title strip, stays
 // about two seconds and slides back. Anyone shows a message by setting the text and 150 ticks; the
 // window's 20 ms timer calls Tick.
 #include <string>
@@ -14,7 +14,9 @@ class MessageStrip {
   static constexpr int kUpdateTicks = 149;
   static constexpr int kTickMs = 20;
 
-  explicit MessageStrip(ui::Label& strip);
+  // `topEdge`: the window line the strip drops from (the bottom of a title strip); nothing of the strip
+  // shows above it.
+  explicit MessageStrip(ui::Label& strip, int topEdge = 0);
 
   // A new message: restarts the slide from above the top edge.
   void Show(std::string text);
@@ -30,6 +32,7 @@ class MessageStrip {
  private:
   void Place();
   ui::Label& strip_;
+  int topEdge_ = 0;
   int topTwips_ = -200;
 };
 

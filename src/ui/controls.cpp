@@ -80,6 +80,14 @@ bool Control::UserKeyDown(int vk) {
   return onKeyDown(vk);
 }
 
+void Control::UserMouseOver() {
+  if (IsShown() && onMouseOver) onMouseOver();
+}
+
+void Control::UserMouseDown() {
+  if (Active() && onMouseDown) onMouseDown();
+}
+
 void Button::SetDefault(bool isDefault) {
   if (isDefault == default_) return;
   default_ = isDefault;

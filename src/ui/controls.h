@@ -42,6 +42,7 @@ struct Font {
   std::string face;  // empty: the window's default
   double points = 9;
   bool bold = false;
+  bool underline = false;
 };
 
 class Control {
@@ -84,6 +85,9 @@ class Control {
   std::function<void()> onChange;
   // A key pressed while the control has the focus; return true to keep the key from the control.
   std::function<bool(int vk)> onKeyDown;
+  // The pointer moved over the control; a mouse button went down on it (any button).
+  std::function<void()> onMouseOver;
+  std::function<void()> onMouseDown;
 
   // What a user does. Each runs the handler only when the control is shown and enabled, as a real
   // click would.
@@ -93,6 +97,8 @@ class Control {
   void UserFocus();
   void UserFocusLost();
   bool UserKeyDown(int vk);
+  void UserMouseOver();
+  void UserMouseDown();
 
   void AttachPeer(Peer* peer) { peer_ = peer; }
   Peer* peer() const { return peer_; }
@@ -132,9 +138,13 @@ class Button : public Control {
   bool default_ = false;
 };
 
+// The skin's pictures, drawn by the platform's painter; the text is what a picture without art shows.
+enum class Art { None, Minimise, MinimiseHover, Close, CloseHover, NewsPanel };
+
 class Picture : public Control {
  public:
   Picture(std::string name, Control* parent) : Control(Kind::Picture, std::move(name), parent) {}
+  Art art = Art::None;
 };
 
 class Frame : public Control {
@@ -222,6 +232,22 @@ class WindowPeer {
 
 enum class WindowState { Normal, Minimized };
 
+// The skin of a borderless window, painted behind its controls. Coordinates are the window's own
+// (96 dpi); the platform scales them with the display.
+struct Decoration {
+  enum class Kind {
+    Fill,        // a filled rectangle (line colour: its border, when set)
+    Gradient,    // top-to-bottom from `fill` to `line`
+    Panel,       // a framed, filled panel with rounded corners
+    Mark,        // the program's mark, drawn in the rectangle
+  };
+  Kind kind = Kind::Fill;
+  Rect bounds;
+  Colour fill;
+  Colour line;
+  int radius = 0;
+};
+
 class Window {
  public:
   explicit Window(std::string name) : name_(std::move(name)) {}
@@ -246,6 +272,11 @@ class Window {
   bool toolWindow = false;  // no taskbar entry
   bool topmost = false;     // stays above other windows
   Colour background;
+  // Parts of the skin in this colour are see-through (a layered window's colour key), e.g. the corners
+  // outside the rounded outline `cornerRadius` gives.
+  Colour transparencyKey;
+  int cornerRadius = 0;
+  std::vector<Decoration> decorations;
   // Whole-window opacity, 1 ... 255; below 255 the window is see-through.
   int opacity() const { return opacity_; }
   void SetOpacity(int opacity);
@@ -264,6 +295,15 @@ class Window {
   std::function<bool()> onCloseRequest;
   std::function<void()> onMinimize;
   std::function<void()> onResize;
+  // The pointer over the window's own surface (not over a control), in window coordinates.
+  std::function<void(Point)> onMouseMove;
+  std::function<void(Point)> onMouseDown;  // any button
+  void UserMouseMove(Point p) {
+    if (onMouseMove) onMouseMove(p);
+  }
+  void UserMouseDown(Point p) {
+    if (onMouseDown) onMouseDown(p);
+  }
 
   void AttachPeer(WindowPeer* peer) { peer_ = peer; }
   WindowPeer* peer() const { return peer_; }

@@ -19,10 +19,10 @@ class VelkhornLauncherTest(VelkhornTestCase):
         self.program.start_and_wait()
         left, top = self.session.window_origin(self.session.wait_window(MAIN_TITLE)[0])
         # "当前：未启动→" on the settings page pops the quick-launch menu up; its second entry is
-        # "窗口模式方式".
+        # "窗口模式方式". The menu opens at the label's bottom edge, a little under the click.
         link = (left + PAGE_LEFT + 330, top + PAGE_TOP + 58)
         self.session.click(*link)
-        wait_popup_menu_at(self.session, *link, "the quick-launch menu to open")
+        wait_popup_menu_at(self.session, *link, "the quick-launch menu to open", below=20)
         self.session.screenshot("launcher-quick-launch-menu")
         self.session.key("Down", "Down", "Return")
         self.game.attach()

@@ -139,9 +139,11 @@ def program_windows(session: Session) -> list:
     return [int(word) for word in out.split()]
 
 
-def popup_menu_at(session: Session, x: int, y: int) -> list:
+def popup_menu_at(session: Session, x: int, y: int, below: int = 0) -> list:
     """[left, top, width, height] of the program's untitled pop-up window that opened at the screen
-    point (x, y), or []. A count of the program's windows is no sign of a menu: a tooltip counts too."""
+    point (x, y), or []; with `below`, one whose top may lie up to that many pixels under the point (the
+    settings page's link menus open at their label's bottom edge). A count of the program's windows is no
+    sign of a menu: a tooltip counts too."""
     for window in program_windows(session):
         if session.xdotool("getwindowname", str(window), check=False).strip():
             continue
@@ -150,17 +152,17 @@ def popup_menu_at(session: Session, x: int, y: int) -> list:
             continue
         left, top, width, height = place
         # A menu opens at the cursor, moved back only where it would leave the screen.
-        if left - 4 <= x <= left + width and top - 4 <= y <= top + height:
+        if left - 4 <= x <= left + width and top - 4 - below <= y <= top + height:
             return [left, top, width, height]
     return []
 
 
-def wait_popup_menu_at(session: Session, x: int, y: int, what: str, timeout: float = 20) -> list:
+def wait_popup_menu_at(session: Session, x: int, y: int, what: str, timeout: float = 20, below: int = 0) -> list:
     """Waits for the pop-up menu that a click at (x, y) opens; returns its place as popup_menu_at does."""
     menu: list = []
 
     def opened() -> bool:
-        menu[:] = popup_menu_at(session, x, y)
+        menu[:] = popup_menu_at(session, x, y, below)
         return bool(menu)
     wait_until(opened, timeout, what,
                detail=lambda: f"program windows: {program_windows(session)}")

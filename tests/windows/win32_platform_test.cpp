@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_platform.h"
 #include "windows/pump_until.h"
+#include "platform/win32/win32_skin.h"
 #include "platform/win32/win32_ui.h"
 
 namespace velkhorn::platform::win32 {
@@ -204,6 +205,93 @@ TEST_F(Win32PlatformTest, NativeControlsFollowTheModelAndClicksReachTheHandlers)
 
   host.Destroy(window);
   EXPECT_FALSE(IsWindow(form));
+}
+
+}  // namespace
+}  // namespace velkhorn::platform::win32
+
+namespace velkhorn::platform::win32 {
+namespace {
+
+// A plain captioned window of a class of its own, as the game's window is.
+struct PlainWindow {
+  HWND hwnd = nullptr;
+  PlainWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VelkhornModeTest";
+    RegisterClassW(&wc);
+    hwnd = CreateWindowExW(0, L"VelkhornModeTest", L"Velkhorn mode test", WS_OVERLAPPEDWINDOW, 30, 40, 500, 400, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  }
+  ~PlainWindow() { DestroyWindow(hwnd); }
+};
+
+TEST(Win32Desktop, StyleStackingAndPlaceOfAnotherWindow) {
+  Win32Desktop desktop;
+  PlainWindow w;
+  ASSERT_NE(w.hwnd, nullptr);
+  const auto id = desktop.FindTopWindow("VelkhornModeTest", "Velkhorn mode test");
+  ASSERT_EQ(id, reinterpret_cast<WindowId>(w.hwnd));
+  EXPECT_EQ(desktop.WindowStyle(id) & 0x00C40000u, 0x00C40000u);
+  desktop.SetWindowStyle(id, desktop.WindowStyle(id) & 0xFF3BFFFFu);
+  EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongW(w.hwnd, GWL_STYLE)) & 0x00C40000u, 0u);
+  RECT client{};
+  GetClientRect(w.hwnd, &client);
+  EXPECT_EQ(client.right, 500) << "the frame is measured again at once: the client area takes the whole window";
+
+  desktop.PlaceWindow(id, ZOrder::Topmost, std::nullopt);
+  EXPECT_NE(GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  desktop.PlaceWindow(id, ZOrder::Top, Rect{112, 69, 912, 669});
+  EXPECT_EQ(desktop.WindowRect(id), (Rect{112, 69, 912, 669}));
+  EXPECT_NE(GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the top of the order keeps a topmost window topmost";
+  desktop.PlaceWindow(id, ZOrder::NoTopmost, std::nullopt);
+  EXPECT_EQ(GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(desktop.WindowRect(id), (Rect{112, 69, 912, 669})) << "the stacking change keeps the place";
+
+  ShowWindow(w.hwnd, SW_MINIMIZE);
+  EXPECT_TRUE(desktop.RestoreIfMinimised(id));
+  EXPECT_FALSE(IsIconic(w.hwnd));
+  EXPECT_FALSE(desktop.RestoreIfMinimised(id)) << "a window that is not minimised stays as it is";
+}
+
+TEST(Win32Desktop, APostedKeyReachesTheWindowAndNoWindowGetsNone) {
+  Win32Desktop desktop;
+  PlainWindow w;
+  desktop.PostKeyDown(reinterpret_cast<WindowId>(w.hwnd), 0x74);
+  desktop.PostKeyDown(0, 0x74);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, w.hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0x74u);
+  EXPECT_EQ(msg.lParam, 0);
+  EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+      << "nothing was posted to the thread itself";
+}
+
+TEST_F(Win32PlatformTest, TheMainWindowsSizeFollowsTheDisplayScale) {
+  ui::Window window("Scaled");
+  window.borderless = true;
+  window.SetSize(680, 550);
+  auto& label = window.Add<ui::Label>("Label");
+  label.SetText("窗口游戏模式设置→");
+  label.SetBounds(ui::Rect{57, 169, 207, 187});
+  platform.uiHost().Realize(window);
+  HWND hwnd = reinterpret_cast<HWND>(platform.uiHost().NativeId(window));
+  ASSERT_NE(hwnd, nullptr);
+  const int dpi = WindowDpi(hwnd);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.right - r.left, MulDiv(680, dpi, 96));
+  EXPECT_EQ(r.bottom - r.top, MulDiv(550, dpi, 96));
+  HWND child = platform.uiHost().ControlWindow(window, label);
+  ASSERT_NE(child, nullptr);
+  RECT c{};
+  GetWindowRect(child, &c);
+  MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&c), 2);
+  EXPECT_EQ(c.left, MulDiv(57, dpi, 96));
+  EXPECT_EQ(c.bottom - c.top, MulDiv(18, dpi, 96));
+  platform.uiHost().Destroy(window);
 }
 
 }  // namespace

@@ -302,6 +302,8 @@ std::wstring PickReplay() {
 // ---------------------------------------------------------------------------------------------------
 // Control file: commands from tests and from the demo script, one per line.
 
+void LogGeometry(const char* action, bool onlyChanges = false);
+
 void RunCommand(const std::string& line) {
   Log("control cmd", {}, "text", line);
   std::string word = line.substr(0, line.find(' '));
@@ -313,6 +315,11 @@ void RunCommand(const std::string& line) {
     EndGame(FromUtf8(rest));
   } else if (word == "quit") {
     PostMessageW(g.hwnd, WM_CLOSE, 0, 0);
+  } else if (word == "geometry") {
+    LogGeometry("geometry");
+  } else if (word == "minimize") {
+    // Out of the way of the companion's window, as a player would minimise a game that covers it.
+    ShowWindow(g.hwnd, SW_MINIMIZE);
   } else if (word == "mark") {
     Log("mark note", {}, "text", rest);
   } else {
@@ -498,7 +505,23 @@ void CaptureForButton(bool down, WPARAM keys) {
   }
 }
 
-void LogGeometry(const char* action) {
+// The window's place and look as the companion's window modes change them: style bits, the caption
+// and sizing border, and whether it stays on top.
+std::string LookFields() {
+  const LONG_PTR style = GetWindowLongPtrW(g.hwnd, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(g.hwnd, GWL_EXSTYLE);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return " style=" + Hex32(static_cast<ULONG_PTR>(static_cast<DWORD>(style))) +
+         " caption=" + Num((style & WS_CAPTION) == WS_CAPTION) + " sizing=" + Num((style & WS_THICKFRAME) != 0) +
+         " topmost=" + Num((exStyle & WS_EX_TOPMOST) != 0) + " minimized=" + Num(IsIconic(g.hwnd) != 0) +
+         " work=" + Num(work.left) + "," + Num(work.top) + "," + Num(work.right) + "," + Num(work.bottom) +
+         " screen=" + Num(GetSystemMetrics(SM_CXSCREEN)) + "x" + Num(GetSystemMetrics(SM_CYSCREEN));
+}
+
+std::string g_lastGeometry;
+
+void LogGeometry(const char* action, bool onlyChanges) {
   if (!g.hwnd) return;
   int width = 0, height = 0;
   ClientSize(width, height);
@@ -508,10 +531,12 @@ void LogGeometry(const char* action) {
   GetWindowRect(g.hwnd, &window);
   char hwnd[32];
   std::snprintf(hwnd, sizeof hwnd, "0x%llX", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(g.hwnd)));
-  Log(std::string("run ") + action,
-      std::string("hwnd=") + hwnd + " client=" + Num(width) + "x" + Num(height) + " origin=" + Num(origin.x) +
-          "," + Num(origin.y) + " window=" + Num(window.left) + "," + Num(window.top) + "," + Num(window.right) +
-          "," + Num(window.bottom));
+  const std::string fields = std::string("hwnd=") + hwnd + " client=" + Num(width) + "x" + Num(height) +
+                             " origin=" + Num(origin.x) + "," + Num(origin.y) + " window=" + Num(window.left) + "," +
+                             Num(window.top) + "," + Num(window.right) + "," + Num(window.bottom) + LookFields();
+  if (onlyChanges && fields == g_lastGeometry) return;
+  g_lastGeometry = fields;
+  Log(std::string("run ") + action, fields);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -737,9 +762,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOVE:
     case WM_SIZE:
-      if (g.hwnd) LogGeometry("geometry");
+      if (g.hwnd) LogGeometry("geometry", true);
       InvalidateRect(hwnd, nullptr, FALSE);
       break;
+    case WM_WINDOWPOSCHANGED:
+    case WM_STYLECHANGED: {
+      // A change of the stacking order or of the style alone moves nothing: report it here.
+      LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
+      if (g.hwnd) LogGeometry("geometry", true);
+      return result;
+    }
     case WM_TIMER:
       if (wParam == kControlTimer) PollControlFile();
       return 0;

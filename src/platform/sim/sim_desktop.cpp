@@ -19,6 +19,8 @@ WindowId SimDesktop::AddWindow(std::string className, std::string title, Rect wi
   w.clientOrigin = Point{windowRect.left + border, windowRect.top + caption};
   w.clientRect = Rect{0, 0, windowRect.Width() - 2 * border, windowRect.Height() - caption - border};
   w.processId = processId;
+  w.border = border;
+  w.caption = caption;
   windows_.push_back(w);
   return w.id;
 }
@@ -95,6 +97,34 @@ void SimDesktop::ClipCursor(std::optional<Rect> screenRect) {
   const Rect cut{std::max(screenRect->left, 0), std::max(screenRect->top, 0),
                  std::min(screenRect->right, screen_.width), std::min(screenRect->bottom, screen_.height)};
   if (cut != Rect{0, 0, screen_.width, screen_.height}) clip_ = cut;
+}
+
+bool SimDesktop::RestoreIfMinimised(WindowId window) {
+  FakeWindow* w = FindFake(window);
+  if (w == nullptr || !w->minimised) return false;
+  w->minimised = false;
+  return true;
+}
+
+std::uint32_t SimDesktop::WindowStyle(WindowId window) {
+  const FakeWindow* w = FindFake(window);
+  return w ? w->style : 0;
+}
+
+void SimDesktop::SetWindowStyle(WindowId window, std::uint32_t style) {
+  if (FakeWindow* w = FindFake(window)) w->style = style;
+}
+
+void SimDesktop::PlaceWindow(WindowId window, ZOrder order, std::optional<Rect> screenRect) {
+  FakeWindow* w = FindFake(window);
+  if (w == nullptr) return;
+  if (order == ZOrder::Topmost) w->topmost = true;
+  if (order == ZOrder::NoTopmost) w->topmost = false;
+  if (!screenRect) return;
+  // The frame keeps its thickness: the client area follows the window's new rectangle.
+  w->windowRect = *screenRect;
+  w->clientOrigin = Point{screenRect->left + w->border, screenRect->top + w->caption};
+  w->clientRect = Rect{0, 0, screenRect->Width() - 2 * w->border, screenRect->Height() - w->caption - w->border};
 }
 
 Point SimDesktop::Clipped(Point p) const {

@@ -19,6 +19,16 @@ class SimDesktop final : public Desktop {
     Rect clientRect;     // client coordinates
     Point clientOrigin;  // screen point of the client area's top-left
     std::uint32_t processId = 0;
+    int border = 0;
+    int caption = 0;
+    std::uint32_t style = 0x00CF0000;  // an overlapped window: caption, sizing border, system menu
+    bool topmost = false;
+    bool minimised = false;
+  };
+  struct PostedKey {
+    WindowId window = 0;
+    int vk = 0;
+    friend bool operator==(const PostedKey&, const PostedKey&) = default;
   };
   WindowId AddWindow(std::string className, std::string title, Rect windowRect, int border = 0, int caption = 0,
                      std::uint32_t processId = 0);
@@ -34,6 +44,8 @@ class SimDesktop final : public Desktop {
   void PlaceCursor(Point screenPoint) { cursor_ = screenPoint; }
 
   std::vector<Point> cursorMoves;  // the program's SetCursorPos calls
+  std::vector<PostedKey> postedKeys;  // the program's PostKeyDown calls, to any window or none
+  void SetWorkArea(Rect area) { workArea_ = area; }
 
   WindowId FindTopWindow(std::string_view className, std::string_view title) override;
   WindowId ForegroundWindow() override { return foreground_; }
@@ -51,12 +63,18 @@ class SimDesktop final : public Desktop {
   Rect CursorClipRect() override { return clip_.value_or(Rect{0, 0, screen_.width, screen_.height}); }
   int clipCalls = 0;  // the program's ClipCursor calls
   DisplayMode CurrentDisplayMode() override { return screen_; }
-  Rect WorkArea() override { return Rect{0, 0, screen_.width, screen_.height - 40}; }
+  Rect WorkArea() override { return workArea_ ? *workArea_ : Rect{0, 0, screen_.width, screen_.height - 40}; }
+  bool RestoreIfMinimised(WindowId window) override;
+  std::uint32_t WindowStyle(WindowId window) override;
+  void SetWindowStyle(WindowId window, std::uint32_t style) override;
+  void PlaceWindow(WindowId window, ZOrder order, std::optional<Rect> screenRect) override;
+  void PostKeyDown(WindowId window, int vk) override { postedKeys.push_back({window, vk}); }
 
  private:
   Point cursor_{400, 300};
   std::optional<Rect> clip_;
   DisplayMode screen_{1024, 768, 60};
+  std::optional<Rect> workArea_;
   std::vector<FakeWindow> windows_;
   WindowId foreground_ = 0;
   WindowId nextWindow_ = 0x1000;

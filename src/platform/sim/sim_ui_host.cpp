@@ -40,4 +40,9 @@ int SimUiHost::TextWidthTwips(const ui::Font& font, std::string_view text) {
   return width;
 }
 
+void SimUiHost::PopupMenuAt(ui::MenuItem& menu, ui::Window& owner, int windowY) {
+  popupTops.push_back(windowY);
+  PopupMenu(menu, owner);
+}
+
 }  // namespace velkhorn::platform::sim

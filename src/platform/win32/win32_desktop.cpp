@@ -109,4 +109,35 @@ Rect Win32Desktop::WorkArea() {
   return Rect{r.left, r.top, r.right, r.bottom};
 }
 
+bool Win32Desktop::RestoreIfMinimised(WindowId window) {
+  HWND hwnd = reinterpret_cast<HWND>(window);
+  return hwnd != nullptr && IsIconic(hwnd) && OpenIcon(hwnd) != 0;
+}
+
+std::uint32_t Win32Desktop::WindowStyle(WindowId window) {
+  return static_cast<std::uint32_t>(GetWindowLongW(reinterpret_cast<HWND>(window), GWL_STYLE));
+}
+
+void Win32Desktop::SetWindowStyle(WindowId window, std::uint32_t style) {
+  HWND hwnd = reinterpret_cast<HWND>(window);
+  if (hwnd == nullptr) return;
+  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+  // The system keeps the frame it measured until told: without this the title bar stays drawn (and
+  // the client area keeps its size) until the window happens to be moved or sized.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Win32Desktop::PlaceWindow(WindowId window, ZOrder order, std::optional<Rect> r) {
+  HWND after = order == ZOrder::Topmost ? HWND_TOPMOST : order == ZOrder::NoTopmost ? HWND_NOTOPMOST : HWND_TOP;
+  UINT flags = r ? SWP_NOREDRAW : (SWP_NOMOVE | SWP_NOSIZE);
+  const Rect place = r.value_or(Rect{});
+  SetWindowPos(reinterpret_cast<HWND>(window), after, place.left, place.top, place.Width(), place.Height(), flags);
+}
+
+void Win32Desktop::PostKeyDown(WindowId window, int vk) {
+  // A null window would post the key to this program's own thread instead.
+  if (window == 0) return;
+  PostMessageW(reinterpret_cast<HWND>(window), WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+}
+
 }  // namespace velkhorn::platform::win32

@@ -21,6 +21,11 @@ class Win32Desktop final : public Desktop {
   Rect CursorClipRect() override;
   DisplayMode CurrentDisplayMode() override;
   Rect WorkArea() override;
+  bool RestoreIfMinimised(WindowId window) override;
+  std::uint32_t WindowStyle(WindowId window) override;
+  void SetWindowStyle(WindowId window, std::uint32_t style) override;
+  void PlaceWindow(WindowId window, ZOrder order, std::optional<Rect> screenRect) override;
+  void PostKeyDown(WindowId window, int vk) override;
 };
 
 }  // namespace velkhorn::platform::win32

@@ -6,7 +6,9 @@
 namespace velkhorn::platform::win32 {
 
 Win32Tray::Win32Tray(HINSTANCE instance, MessageWindow& window, Win32UiHost& ui) : window_(window), ui_(ui) {
-  icon_ = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  // The notification area shows the small size; the icon holds several and the system picks the nearest.
+  icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   if (icon_ == nullptr) icon_ = LoadIconW(nullptr, IDI_APPLICATION);
   window_.On(kMsgTray, "tray notification", [this](WPARAM, LPARAM lParam) {
     if (notify_) {

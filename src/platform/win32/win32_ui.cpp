@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/debug_log.h"
+#include "platform/win32/win32_skin.h"
 #include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
@@ -15,6 +16,9 @@ namespace {
 constexpr wchar_t kFormClass[] = L"VelkhornForm";
 constexpr int kFirstControlId = 1000;
 constexpr int kDragStripHeight = 22;
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 COLORREF Ref(ui::Colour c) { return RGB(c.r, c.g, c.b); }
 
@@ -83,6 +87,13 @@ class NativeForm final : public ui::WindowPeer {
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
   static LRESULT EditHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+
+  // The model works in 96-dpi units; the native windows in the display's pixels.
+  int dpi() const { return dpi_; }
+  int Scale(int value) const { return Scaled(value, dpi_); }
+  ui::Point Unscale(int x, int y) const { return ui::Point{MulDiv(x, 96, dpi_), MulDiv(y, 96, dpi_)}; }
+  void ApplyLayering();
 
  private:
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -98,10 +109,12 @@ class NativeForm final : public ui::WindowPeer {
   }
   void PlaceWindow();
 
+  void Rescale(int dpi);
   Win32UiHost& host_;
   ui::Window& model_;
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
+  int dpi_ = 96;
   std::vector<std::unique_ptr<NativeControl>> controls_;
 };
 
@@ -148,8 +161,8 @@ void NativeControl::Changed(ui::Property what) {
       form_.UpdateShown(model_);
       break;
     case ui::Property::Bounds: {
-      const auto& b = model_.bounds();
-      MoveWindow(hwnd_, b.left, b.top, b.Width(), b.Height(), TRUE);
+      const RECT b = ScaledRect(model_.bounds(), form_.dpi());
+      MoveWindow(hwnd_, b.left, b.top, b.right - b.left, b.bottom - b.top, TRUE);
       break;
     }
     case ui::Property::Checked:
@@ -178,7 +191,7 @@ void NativeControl::Changed(ui::Property what) {
       }
       break;
     case ui::Property::Font:
-      SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.host().FontFor(model_.font())), TRUE);
+      SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.host().FontFor(model_.font(), form_.dpi())), TRUE);
       break;
     case ui::Property::Colour:
       InvalidateRect(hwnd_, nullptr, TRUE);
@@ -211,7 +224,7 @@ void NativeControl::SyncAll() {
 void NativeForm::PlaceWindow() {
   DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  RECT r{0, 0, model_.width(), model_.height()};
+  RECT r{0, 0, Scale(model_.width()), Scale(model_.height())};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int width = r.right - r.left, height = r.bottom - r.top;
   int x = model_.position().x, y = model_.position().y;
@@ -228,11 +241,12 @@ void NativeForm::Create() {
   DWORD style = model_.borderless ? (WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN)
                                   : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
   DWORD exStyle = (model_.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW) | (model_.topmost ? WS_EX_TOPMOST : 0) |
-                  (model_.opacity() < 255 ? WS_EX_LAYERED : 0);
+                  (model_.opacity() < 255 || model_.transparencyKey.set ? WS_EX_LAYERED : 0);
   hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(model_.caption()).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                           model_.width(), model_.height(), nullptr, nullptr, host_.instance(), this);
   if (hwnd_ == nullptr) return;
-  if (model_.opacity() < 255) SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(model_.opacity()), LWA_ALPHA);
+  dpi_ = WindowDpi(hwnd_);
+  ApplyLayering();
   PlaceWindow();
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, host_.instance(), nullptr);
@@ -252,7 +266,9 @@ void NativeForm::Create() {
       }
       case ui::Kind::Picture:
         cls = L"STATIC";
-        cstyle |= SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE;
+        // A picture with art is drawn by the skin; one without shows its text.
+        cstyle |= SS_NOTIFY | (static_cast<const ui::Picture&>(*control).art != ui::Art::None ? SS_OWNERDRAW
+                                                                                               : SS_CENTER | SS_CENTERIMAGE);
         break;
       case ui::Kind::Button:
         cls = L"BUTTON";
@@ -271,15 +287,16 @@ void NativeForm::Create() {
       }
       case ui::Kind::ListBox:
         cls = WC_LISTVIEWW;
-        cstyle |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        // A thin frame: an empty list still shows where it is.
+        cstyle |= WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
         break;
       case ui::Kind::Frame:
         break;
     }
     HWND child = nullptr;
     if (cls != nullptr) {
-      const auto& b = control->bounds();
-      child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.Width(), b.Height(), hwnd_,
+      const RECT b = ScaledRect(control->bounds(), dpi_);
+      child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.right - b.left, b.bottom - b.top, hwnd_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), host_.instance(), nullptr);
     }
     // A control made later lies above the ones made before it, as the model's order says.
@@ -291,13 +308,16 @@ void NativeForm::Create() {
       ListView_SetExtendedListViewStyle(child, LVS_EX_FULLROWSELECT | (list.checkable ? LVS_EX_CHECKBOXES : 0));
       LVCOLUMNW column{};
       column.mask = LVCF_WIDTH;
-      column.cx = std::max(20, control->bounds().Width() - GetSystemMetrics(SM_CXVSCROLL) - 4);
+      column.cx = std::max(20, Scale(control->bounds().Width()) - GetSystemMetrics(SM_CXVSCROLL) - Scale(4));
       SendMessageW(child, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
       if (control->backColour().set) ListView_SetBkColor(child, Ref(control->backColour()));
       if (control->backColour().set) ListView_SetTextBkColor(child, Ref(control->backColour()));
     }
     if (child != nullptr && control->kind() == ui::Kind::TextBox) {
       SetWindowSubclass(child, &NativeForm::EditProc, 1, reinterpret_cast<DWORD_PTR>(native.get()));
+    }
+    if (child != nullptr && (control->kind() == ui::Kind::Label || control->kind() == ui::Kind::Picture)) {
+      SetWindowSubclass(child, &NativeForm::StaticProc, 2, reinterpret_cast<DWORD_PTR>(native.get()));
     }
     if (child != nullptr) native->SyncAll();
     controls_.push_back(std::move(native));
@@ -346,7 +366,7 @@ void NativeForm::WindowChanged(ui::Property what) {
       // Opacity: the window becomes layered the first time it is asked to be see-through.
       LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
       if ((ex & WS_EX_LAYERED) == 0) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-      SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(model_.opacity()), LWA_ALPHA);
+      ApplyLayering();
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     }
@@ -393,6 +413,38 @@ LRESULT NativeForm::EditHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK NativeForm::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* control = reinterpret_cast<NativeControl*>(data);
+  if (control != nullptr && !control->syncing) {
+    Guarded("label procedure", [&] {
+      if (msg == WM_MOUSEMOVE) control->model().UserMouseOver();
+      if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) control->model().UserMouseDown();
+    });
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+void NativeForm::ApplyLayering() {
+  if ((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) return;
+  DWORD flags = model_.opacity() < 255 ? LWA_ALPHA : 0;
+  COLORREF key = 0;
+  if (model_.transparencyKey.set) {
+    key = RGB(model_.transparencyKey.r, model_.transparencyKey.g, model_.transparencyKey.b);
+    flags |= LWA_COLORKEY;
+  }
+  SetLayeredWindowAttributes(hwnd_, key, static_cast<BYTE>(model_.opacity()), flags);
+}
+
+void NativeForm::Rescale(int dpi) {
+  dpi_ = dpi;
+  for (auto& c : controls_) {
+    if (c->hwnd() == nullptr) continue;
+    c->Changed(ui::Property::Bounds);
+    c->Changed(ui::Property::Font);
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -469,7 +521,26 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      NativeControl* control = ByHwnd(item->hwndItem);
+      if (control == nullptr || control->model().kind() != ui::Kind::Picture) break;
+      PaintArt(item->hDC, item->rcItem, static_cast<ui::Picture&>(control->model()).art, dpi_);
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      // Another monitor's scale: the suggested rectangle keeps the window's physical size.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      Rescale(HIWORD(wParam));
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_ERASEBKGND:
+      if (!model_.decorations.empty()) {
+        PaintDecorations(reinterpret_cast<HDC>(wParam), model_, dpi_);
+        return 1;
+      }
       if (model_.background.set) {
         RECT r;
         GetClientRect(hwnd_, &r);
@@ -477,14 +548,25 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
       }
       break;
+    case WM_MOUSEMOVE:
+      model_.UserMouseMove(Unscale(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      break;
     case WM_LBUTTONDOWN:
-      // A borderless window moves by its top strip, as a caption would.
-      if (model_.borderless && GET_Y_LPARAM(lParam) > 0 && GET_Y_LPARAM(lParam) < kDragStripHeight) {
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      const ui::Point at = Unscale(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      if (model_.onMouseDown) {
+        model_.UserMouseDown(at);
+        return 0;
+      }
+      // A borderless window without a handler of its own moves by its top strip, as a caption would.
+      if (msg == WM_LBUTTONDOWN && model_.borderless && at.y > 0 && at.y < kDragStripHeight) {
         ReleaseCapture();
         SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
         return 0;
       }
       break;
+    }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && model_.onMinimize) {
         model_.onMinimize();
@@ -492,7 +574,8 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
-      if (model_.onResize) model_.onResize();
+      // Only what the user sees: the sizes a hidden window goes through while it is made are no resize.
+      if (model_.onResize && IsWindowVisible(hwnd_)) model_.onResize();
       break;
     case WM_CLOSE:
       if (!model_.onCloseRequest || model_.onCloseRequest()) model_.Hide();
@@ -513,6 +596,8 @@ Win32UiHost::Win32UiHost(HINSTANCE instance) : instance_(instance) {
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
@@ -570,12 +655,37 @@ void AppendItems(HMENU menu, ui::MenuItem& parent, std::vector<ui::MenuItem*>& b
 }  // namespace
 
 void Win32UiHost::PopupMenu(ui::MenuItem& menu, ui::Window& owner) {
+  POINT p{};
+  GetCursorPos(&p);
+  TrackMenu(menu, owner, p);
+}
+
+void Win32UiHost::PopupMenuAt(ui::MenuItem& menu, ui::Window& owner, int windowY) {
+  POINT p{};
+  GetCursorPos(&p);
+  auto it = forms_.find(&owner);
+  if (it != forms_.end() && it->second->hwnd() != nullptr) {
+    POINT top{0, it->second->Scale(windowY)};
+    ClientToScreen(it->second->hwnd(), &top);
+    p.y = top.y;
+  }
+  TrackMenu(menu, owner, p);
+}
+
+void Win32UiHost::BeginWindowMove(ui::Window& window) {
+  HWND hwnd = reinterpret_cast<HWND>(NativeId(window));
+  if (hwnd == nullptr) return;
+  SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+  ReleaseCapture();
+  SendMessageW(hwnd, WM_SYSCOMMAND, 0xF012, 0);  // SC_MOVE from the caption: the system's move loop
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void Win32UiHost::TrackMenu(ui::MenuItem& menu, ui::Window& owner, POINT p) {
   HWND hwnd = reinterpret_cast<HWND>(NativeId(owner));
   HMENU popup = CreatePopupMenu();
   std::vector<ui::MenuItem*> byId;
   AppendItems(popup, menu, byId);
-  POINT p{};
-  GetCursorPos(&p);
   SetForegroundWindow(hwnd);
   UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, p.x, p.y, hwnd, nullptr));
   PostMessageW(hwnd, WM_NULL, 0, 0);
@@ -587,28 +697,26 @@ int Win32UiHost::TextWidthTwips(const ui::Font& font, std::string_view text) {
   const std::wstring wide = Wide(text);
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return 0;
-  HGDIOBJ old = SelectObject(screen, FontFor(font));
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  HGDIOBJ old = SelectObject(screen, FontFor(font, dpi > 0 ? dpi : 96));
   SIZE size{};
   GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   SelectObject(screen, old);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? MulDiv(size.cx, 1440, dpi) : 0;
 }
 
-HFONT Win32UiHost::FontFor(const ui::Font& font) {
+HFONT Win32UiHost::FontFor(const ui::Font& font, int dpi) {
   // "宋体" is SimSun's Chinese name; Windows knows both, and font replacement tables (Wine's) know the
   // English one.
   std::string faceName = font.face.empty() || font.face == "宋体" ? std::string("SimSun") : font.face;
   std::wstring face = Wide(faceName);
   int size = static_cast<int>(font.points * 10);
-  auto key = std::make_tuple(face, size, font.bold);
+  auto key = std::make_tuple(face, size, font.bold, font.underline, dpi);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  HDC screen = GetDC(nullptr);
-  int height = -MulDiv(size, GetDeviceCaps(screen, LOGPIXELSY), 720);
-  ReleaseDC(nullptr, screen);
-  HFONT created = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+  int height = -MulDiv(size, dpi, 720);
+  HFONT created = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE, GB2312_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
   fonts_[key] = created;
   return created;

@@ -23,18 +23,22 @@ class Win32UiHost final : public UiHost {
   WindowId NativeId(const ui::Window& window) override;
   void PopupMenu(ui::MenuItem& menu, ui::Window& owner) override;
   int TextWidthTwips(const ui::Font& font, std::string_view text) override;
+  void PopupMenuAt(ui::MenuItem& menu, ui::Window& owner, int windowY) override;
+  void BeginWindowMove(ui::Window& window) override;
 
   // The native window of one realised control; nullptr for frames and unknown controls.
   HWND ControlWindow(const ui::Window& window, const ui::Control& control);
 
-  HFONT FontFor(const ui::Font& font);
+  // The font at a display's dots per inch (96 is the design's).
+  HFONT FontFor(const ui::Font& font, int dpi);
   HBRUSH BrushFor(ui::Colour colour);
   HINSTANCE instance() const { return instance_; }
 
  private:
   HINSTANCE instance_;
   std::map<const ui::Window*, std::unique_ptr<NativeForm>> forms_;
-  std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts_;
+  void TrackMenu(ui::MenuItem& menu, ui::Window& owner, POINT screen);
+  std::map<std::tuple<std::wstring, int, bool, bool, int>, HFONT> fonts_;
   std::map<unsigned, HBRUSH> brushes_;
 };
 
