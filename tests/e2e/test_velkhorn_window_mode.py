@@ -7,7 +7,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from harness import Session, StandinGame, wait_until
+from harness import E2EError, Session, StandinGame, wait_until
 from velkhorn import (MAIN_TITLE, PAGE_AREA, PRODUCT_KEY, Velkhorn, VelkhornTestCase, popup_menu_at, prepare_fonts,
                       tab_point, wait_popup_menu_at)
 
@@ -44,8 +44,19 @@ class VelkhornWindowModeGameTest(VelkhornTestCase):
         self.session.xdotool("windowraise", str(main))
         left, top = self.session.window_origin(main)
         link = (left + MODE_LABEL[0], top + MODE_LABEL[1])
-        self.session.click(*link)
-        menu = wait_popup_menu_at(self.session, *link, f"the window-mode menu to open (for mode {mode})", below=20)
+        # Under Wine a click on another program's window seldom gets lost (the suite has seen it with the
+        # tray menu and the tabs): a click that opens nothing is given again, and each lost one is told.
+        for attempt in range(1, 4):
+            self.session.click(*link)
+            try:
+                menu = wait_popup_menu_at(self.session, *link, f"the window-mode menu to open (for mode {mode})",
+                                          timeout=8, below=20)
+                break
+            except E2EError:
+                shot = self.session.screenshot(f"window_mode-no-menu-for-{mode}-try-{attempt}")
+                print(f"window mode {mode}: no menu after click {attempt}; screen in {shot.name}")
+                if attempt == 3:
+                    raise
         self.assertGreaterEqual(menu[1], top + PAGE_AREA[1] + 50 + 18 - 2,
                                 f"the menu at {menu} does not open at the label's bottom edge")
         self.session.screenshot(f"window_mode-menu-for-{mode}")
