@@ -117,7 +117,8 @@ void Form2::PlaceTabs() {
     if (i == 6) CheckLabel[6]->SetVisible(UserLogin != 0);
     if (i == 7 && UserLogin == 0) slot = 6;  // "说明" takes the place of the hidden "自定义"
     int top = kTabTop + (slot - 1) * kTabStep;
-    CheckLabel[static_cast<std::size_t>(i)]->SetBounds(Rect{kTabLeft + 4, top + 2, kTabLeft + kTabWidth - 2, top + kTabHeight});
+    // The whole width inside the marker's border: the three characters of "自定义" need it.
+    CheckLabel[static_cast<std::size_t>(i)]->SetBounds(Rect{kTabLeft + 2, top + 2, kTabLeft + kTabWidth - 1, top + kTabHeight});
   }
   if (currentTab_ > 0) {
     const Rect& chosen = CheckLabel[static_cast<std::size_t>(currentTab_)]->bounds();

@@ -103,6 +103,19 @@ TEST(MainWindow, TabsShowOnePageAndMoveTheMarker) {
   }
 }
 
+TEST(MainWindow, EveryTabCaptionFitsItsPlaceInTheTabColumn) {
+  Started s;
+  Form2& f = s.app.form2();
+  f.UserLogin = 1;  // "自定义" shown too
+  f.PlaceTabs();
+  for (int i = 1; i <= Form2::kTabCount; ++i) {
+    const ui::Label& tab = *f.CheckLabel[static_cast<std::size_t>(i)];
+    // Twips to pixels of the 96-dpi design the window is laid out in.
+    const int needed = (s.sim.ui.TextWidthTwips(tab.font(), tab.text()) + 14) / 15;
+    EXPECT_LE(needed, tab.bounds().Width()) << tab.text();
+  }
+}
+
 TEST(MainWindow, WhileLoggedOutHelpTakesThePlaceOfTheCustomTab) {
   Started s;
   Form2& f = s.app.form2();
