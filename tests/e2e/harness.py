@@ -410,6 +410,12 @@ class Session:
     def focus(self, window: int) -> None:
         self.xdotool("windowfocus", str(window))
 
+    def window_under_pointer(self) -> int:
+        """The X window of the top-level window under the mouse pointer (0: the root, nothing there)."""
+        out = self.xdotool("getmouselocation", "--shell", check=False)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("WINDOW", "0") or 0)
+
     def window_geometry(self, window, check: bool = True) -> Optional[tuple]:
         """(left, top, width, height) of a window on the screen; None when it is gone and check is off."""
         out = self.xdotool("getwindowgeometry", "--shell", str(window), check=check)
