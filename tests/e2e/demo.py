@@ -90,8 +90,11 @@ class Demo:
 
         def changed() -> bool:
             action()
+            # A change counts only with the main window still in front at the click: the game coming back
+            # over it changes the area too.
             try:
-                return wait_until(lambda: self.grab(area) != before, 4, what, interval=0.2)
+                return wait_until(lambda: self.grab(area) != before and self.program.main_under_pointer(), 4, what,
+                                  interval=0.2)
             except E2EError:
                 return False
         wait_until(changed, timeout, what, interval=0.2)
@@ -188,7 +191,7 @@ def chat_page(demo: Demo) -> str:
     wanted = sent_form(CHAT_LINE)
     if not demo.game.find(lambda e: e.matches("chat", "send", text=wanted)):
         raise E2EError(f"no chat line {wanted!r} in the game's log: the chat scheme was not in use")
-    demo.program.click_main(TAB_CHAT)
+    demo.changes(demo.main_area(PAGE_AREA), lambda: demo.program.click_main(TAB_CHAT), "the chat page")
     return f"the chat page \"喊话\" with the scheme {SCHEME} that --chat loaded: Alt＋1={CHAT_LINE}"
 
 

@@ -35,6 +35,11 @@ def distinct(pixels: bytes) -> int:
     return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
 
 
+
+def differing(a: bytes, b: bytes) -> int:
+    """How many pixels of two equal-sized RGB readings differ."""
+    return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3]) + abs(len(a) - len(b)) // 3
+
 class VelkhornMapDownloadTest(VelkhornTestCase):
     def setUp(self):
         super().setUp()
@@ -129,7 +134,10 @@ class VelkhornMapDownloadTest(VelkhornTestCase):
                                       "the catalogue to change after unticking 防守", shot="maps-filter-failed")
         self.session.screenshot("maps-filter-defense-off")
         self.program.click_main(FILTER_DEFENSE)
-        wait_screen_region(self.session, CATALOGUE, lambda px: px == self.catalogue,
+        # Back means far nearer the first list than the filtered one is: a focus mark drawn in the list can
+        # differ by a few pixels.
+        far = differing(filtered, self.catalogue)
+        wait_screen_region(self.session, CATALOGUE, lambda px: differing(px, self.catalogue) * 10 < far,
                            "the catalogue to come back after ticking 防守 again", shot="maps-filter-back-failed")
         self.assertNotEqual(filtered, self.catalogue)
 

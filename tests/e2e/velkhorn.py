@@ -227,22 +227,26 @@ class Velkhorn:
         left, top = self.session.window_origin(main)
         x, y = left + point[0], top + point[1]
 
-        main_pid = self.session.xdotool("getwindowpid", str(main), check=False).strip()
-
         # Wine can put the game, active a moment ago, back over the main window after the raise: the click
         # goes only once the main window, or a window of the program's own over it, is under the pointer.
         def on_top() -> bool:
             self.session.xdotool("windowraise", str(main))
             self.session.focus(main)
             self.session.xdotool("mousemove", str(x), str(y))
-            under = self.session.window_under_pointer()
-            if under == main:
-                return True
-            pid = self.session.xdotool("getwindowpid", str(under), check=False).strip() if under else ""
-            return bool(main_pid) and pid == main_pid
+            return self.main_under_pointer()
         wait_until(on_top, 15, f"the main window to be on top at its point {point} for a click",
                    interval=0.3, detail=self.session.describe_windows)
         self.session.xdotool("click", "--repeat", str(repeat), "--delay", "120", str(button))
+
+    def main_under_pointer(self) -> bool:
+        """Whether the main window, or another window of the program over it, is under the mouse pointer."""
+        main = self.session.wait_window(MAIN_TITLE)[0]
+        under = self.session.window_under_pointer()
+        if under == main:
+            return True
+        main_pid = self.session.xdotool("getwindowpid", str(main), check=False).strip()
+        pid = self.session.xdotool("getwindowpid", str(under), check=False).strip() if under else ""
+        return bool(main_pid) and pid == main_pid
 
     def tray_icon_point(self) -> tuple:
         """The screen point of the program's icon in Wine's stand-alone tray window."""
