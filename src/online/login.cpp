@@ -5,6 +5,7 @@
 #include "input/key_names.h"
 #include "online/web_text.h"
 #include "platform/http.h"
+#include "replay/replay_text.h"
 #include "ui/text.h"
 
 namespace velkhorn::online {
@@ -134,7 +135,7 @@ Page BuildCustomPage(std::string_view schemeData) {
               "<tr valign=top><td align=left><input type=button onclick=\"";
       html += TitleCommandScript(entry);
       html += "\" value=\"";
-      html += name;
+      html += replay::EscapeHtml(name);  // the service's text, inside an attribute
       html += "\">";
       const std::vector<OnlinePair> pairs = ListedPairs(entry);
       if (!pairs.empty()) html += "<br>";

@@ -1,6 +1,7 @@
 #include "online/news.h"
 
 #include "online/web_text.h"
+#include "replay/replay_text.h"
 
 namespace velkhorn::online {
 namespace {
@@ -120,12 +121,15 @@ Page BuildNewsPage(const std::vector<std::string>& bodyElements) {
     if (r % 2 == 0) html += "<span class=double>";
     html += "<span class=newslink" + std::to_string(r % 2) + ">";
     const std::string shown = "(" + fields[2] + ")" + fields[1];
+    // The service's texts go into the page as text: a quote or a bracket in them must not end an attribute.
+    const std::string title = replay::EscapeHtml(fields[1]);
     if (IsWebAddress(fields[0])) {
-      html += "<a href=\"" + fields[0] + "\" title=\"" + fields[1] + "\" target=\"_blank\" class=text>" + shown + "</a>";
+      html += "<a href=\"" + replay::EscapeHtml(fields[0]) + "\" title=\"" + title + "\" target=\"_blank\" class=text>" +
+              replay::EscapeHtml(shown) + "</a>";
       page.links.push_back({shown, fields[0]});
     } else {
       // An address that is not the web's is shown without being offered.
-      html += "<span title=\"" + fields[1] + "\" class=text>" + shown + "</span>";
+      html += "<span title=\"" + title + "\" class=text>" + replay::EscapeHtml(shown) + "</span>";
     }
     html += "</span>";
     if (r % 2 == 1) html += "</span>";

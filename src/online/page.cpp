@@ -1,5 +1,7 @@
 #include "online/page.h"
 
+#include "replay/replay_text.h"
+
 namespace velkhorn::online {
 namespace {
 
@@ -45,10 +47,15 @@ std::string StandardScript(std::string_view script) {
 }  // namespace
 
 std::string TitleCommandScript(std::string_view title) {
+  // Written into a double-quoted onclick attribute: the title is a script string first, then the whole
+  // script is attribute text, so no text from the service can end either early.
   std::string script = "document.title='";
-  script.append(title);
+  for (const char c : title) {
+    if (c == '\\' || c == '\'') script += '\\';
+    script += c;
+  }
   script += "';";
-  return script;
+  return replay::EscapeHtml(script);
 }
 
 std::string ForOutsideBrowser(std::string_view html) {

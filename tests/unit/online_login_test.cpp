@@ -120,6 +120,12 @@ TEST(CustomPage, EmptyListOffersTheSettingsCommandWithoutTheAccessCode) {
   }
 }
 
+TEST(CustomPage, AQuoteInASchemeNameStaysInsideTheButtonsCaption) {
+  const Page page = BuildCustomPage("1*a\"><b>x|81$65");
+  EXPECT_NE(page.html.find("value=\"a&quot;&gt;&lt;b&gt;x\""), std::string::npos) << page.html;
+  EXPECT_EQ(page.html.find("<b>x"), std::string::npos);
+}
+
 TEST(CustomPage, OneButtonPerEntryWithItsListedPairs) {
   const Page page = BuildCustomPage("3*甲|81$65|81$66|87$125*noPairs*乙|81$0");
   ASSERT_EQ(page.commands.size(), 2u);
