@@ -1,6 +1,7 @@
 #include "app/online_windows.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/forms.h"
@@ -202,6 +203,8 @@ void Form7::Advance() {
     request.url = next.address;
     request.method = std::string(online::kMethodGet);
     request.headers = std::string(online::kFormHeader);
+    // Held whole until it streams to its file: no bound of its own yet, as before.
+    request.maxBodyBytes = std::numeric_limits<std::uint64_t>::max();
     LoadMap = app_.platform().http.Start(request, [this](platform::HttpState state) { OnState(state); });
     return;
   }

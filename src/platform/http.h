@@ -1,10 +1,13 @@
 #pragma once
 // HTTP transfers to the web service, shaped the way the program uses them: start a request, hear of it
-// through three states on the user-interface thread, then read the whole reply in pieces. The window
-// never waits on the network: the system's client runs beside it and only its results come to the loop.
+// through its states on the user-interface thread, then read the reply in pieces (the whole reply once it
+// is complete, or, for a streamed body, what has arrived so far). The window never waits on the network:
+// the system's client runs beside it and only its results come to the loop.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +16,8 @@ namespace velkhorn::platform {
 // The states a transfer reports, numbered as the program's handlers know them.
 enum class HttpState : int {
   ResponseReceived = 8,    // the status line and the headers are in: Status() and Header() answer
-  Error = 11,              // no connection, a time-out, or a reply cut short; the transfer is over
+  BodyArrived = 10,        // streamed bodies only: more of the body is in, GetChunk hands it out
+  Error = 11,              // no connection, a time-out, a reply cut short or past its bounds; it is over
   ResponseCompleted = 12,  // the whole reply is in: GetChunk reads it
 };
 
@@ -22,6 +26,13 @@ enum class HttpState : int {
 // moving is never cut). Either one ends the transfer with HttpState::Error.
 inline constexpr int kHttpConnectTimeoutMs = 15'000;
 inline constexpr int kHttpStallTimeoutMs = 30'000;
+// Bounds of a reply, so that a service that never stops sending (or drips one byte at a time) cannot hold
+// the program's memory or a request for good. The status line and header block together may take this
+// many bytes; a longer head ends the transfer with HttpState::Error.
+inline constexpr std::size_t kHttpMaxHeaderBytes = 64 * 1024;
+// From Start to the last byte of the reply, redirects included; past it the transfer ends with Error.
+inline constexpr int kHttpDeadlineMs = 120'000;
+inline constexpr std::uint64_t kHttpDefaultMaxBody = 1u << 20;
 
 struct HttpRequest {
   std::string url;             // "http://host[:port]/path?query" or "https://..."
@@ -30,7 +41,18 @@ struct HttpRequest {
   std::string headers;         // extra request header lines, "Name: value", separated by "\r\n"
   int connectTimeoutMs = kHttpConnectTimeoutMs;
   int stallTimeoutMs = kHttpStallTimeoutMs;
+  std::uint64_t maxBodyBytes = kHttpDefaultMaxBody;  // a body that grows past this ends the transfer with Error
+  int deadlineMs = kHttpDeadlineMs;  // from Start to the last byte; past it the transfer ends with Error
+  // A redirect (301, 302, 303, 307, 308 with a Location) is followed only to the same scheme, host and
+  // port, at most kHttpMaxRedirects times; otherwise, and always when false, the 3xx reply is the answer.
+  // 303, and 301/302 after anything but GET, go on as a GET without the body; 307 and 308 re-send it.
+  bool followRedirects = true;
+  // Report BodyArrived while the body comes in; GetChunk then hands out what has arrived, from
+  // ResponseReceived on, and the platform lets go of what it handed out.
+  bool streamBody = false;
 };
+
+inline constexpr int kHttpMaxRedirects = 10;
 
 class HttpTransfer {
  public:
@@ -43,7 +65,11 @@ class HttpTransfer {
   virtual std::string Header(std::string_view name) const = 0;
   // The next piece of the reply body after ResponseCompleted: min(maxBytes, what is left) bytes, so
   // every piece but the last is full; empty once everything has been read, and before completion.
+  // For a streamBody request: min(maxBytes, arrived and not yet handed out) at any time from
+  // ResponseReceived on (empty when nothing new has arrived).
   virtual std::string GetChunk(std::size_t maxBytes) = 0;
+  // Body bytes received so far (also before ResponseCompleted), whether or not they were handed out.
+  virtual std::uint64_t ReceivedBytes() const = 0;
   // Stops the transfer; no state is reported after this. Reading what was already complete still works.
   virtual void Cancel() = 0;
 };
@@ -52,9 +78,11 @@ class HttpTransfers {
  public:
   virtual ~HttpTransfers() = default;
   // Starts a request. onState runs on the user-interface thread from the message loop, never inside
-  // Start: ResponseReceived once the headers are in, then ResponseCompleted or Error; or Error alone
-  // when no reply came. Nothing is reported after Cancel or after the transfer is destroyed; onState may
-  // itself destroy the transfer. An address that is not http or https fails with Error the same way.
+  // Start: ResponseReceived once the headers are in, then (streamBody only) BodyArrived any number of
+  // times, then ResponseCompleted or Error; or Error alone when no reply came. BodyArrived is never
+  // pending twice: arrivals while the loop is busy are told once. Nothing is reported after Cancel or
+  // after the transfer is destroyed; onState may itself destroy the transfer. An address that is not
+  // http or https fails with Error the same way, and so does any failure inside the platform's client.
   virtual std::unique_ptr<HttpTransfer> Start(const HttpRequest& request,
                                               std::function<void(HttpState)> onState) = 0;
 };
@@ -65,22 +93,48 @@ class HttpTransfers {
 std::string HttpMethod(std::string_view method);
 
 // A reply as both platforms hold it: status, raw header block ("Name: value" lines) and body, with the
-// body handed out in pieces.
+// body handed out in pieces. What was handed out is let go, so a body read while it streams in is never
+// held whole.
 class HttpReplyBuffer {
  public:
   void SetHead(int status, std::string rawHeaders);
-  void Append(std::string_view bytes) { body_.append(bytes); }
+  void Append(std::string_view bytes);
   int Status() const { return status_; }
   std::string Header(std::string_view name) const;
-  std::size_t BodySize() const { return body_.size(); }
+  // Everything appended, handed out or not.
+  std::uint64_t Received() const { return received_; }
+  // Appended and not yet handed out.
+  std::size_t Unread() const { return body_.size() - read_; }
+  // Bytes held in memory for the body (what is unread, and what was handed out and not yet let go).
+  std::size_t Held() const { return body_.size(); }
   std::string TakeChunk(std::size_t maxBytes);
+  // Lets go of the body: a failed reply is never read.
+  void DropBody();
 
  private:
   int status_ = 0;
   std::string headers_;
   std::string body_;
   std::size_t read_ = 0;
+  std::uint64_t received_ = 0;
 };
+
+// An http or https address the program can use: a host that is a name (letters, digits and inner
+// hyphens, in dot-separated labels), a dotted IPv4 address or a bracketed IPv6 address; a port from 1 to
+// 65535 when one is given; no user name or password. The scheme and host come in small letters.
+struct WebAddress {
+  std::string scheme;  // "http" or "https"
+  std::string host;    // as written, IPv6 with its brackets
+  int port = 0;        // the given port, or the scheme's own
+  std::string target;  // path and query, "/" at least; any fragment dropped
+  std::string Origin() const;  // "scheme://host[:port]", the port only when it is not the scheme's own
+};
+std::optional<WebAddress> ParseWebAddress(std::string_view url);
+
+// Where a redirect from `from` with this Location goes: the absolute address when it stays on the same
+// scheme, host and port (a relative Location always does), empty otherwise or when either cannot be read.
+std::string SameOriginRedirect(std::string_view from, std::string_view location);
+bool IsRedirectStatus(int status);
 
 // Percent-encodes UTF-8 text for a form body or a query: everything but A-Z a-z 0-9 - . _ ~ becomes %XX,
 // so that "&", "=", "+" and non-ASCII characters in a value arrive as typed.

@@ -67,6 +67,7 @@ TEST_F(SimHttpTest, TimingsFaultsAndTimeOutsOnTheVirtualClock) {
     SimHttpTiming timing;
     int connectMs, stallMs;
     std::vector<Seen> expected;
+    int deadlineMs = kHttpDeadlineMs;
   };
   const std::string body(1000, 'm');
   const Case cases[] = {
@@ -82,8 +83,16 @@ TEST_F(SimHttpTest, TimingsFaultsAndTimeOutsOnTheVirtualClock) {
        {{HttpState::ResponseReceived, 0}, {HttpState::Error, 300}}},
       {"body stalls between pieces", {0, 100, 31000}, 15000, 30000,
        {{HttpState::ResponseReceived, 0}, {HttpState::Error, 30000}}},
-      {"slow but moving: never cut", {0, 10, 29000}, 15000, 30000,
-       {{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 100 * 29000}}},
+      {"slow but moving: not cut by the stall time-out", {0, 10, 29000}, 15000, 30000,
+       {{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 100 * 29000}}, 4'000'000},
+      {"a byte a second: cut at the deadline", {0, 1, 1000}, 15000, 30000,
+       {{HttpState::ResponseReceived, 0}, {HttpState::Error, kHttpDeadlineMs}}},
+      {"a shorter deadline", {0, 100, 200}, 15000, 30000,
+       {{HttpState::ResponseReceived, 0}, {HttpState::Error, 1500}}, 1500},
+      {"headers later than the deadline", {.headersAfterMs = 20000}, 15000, 30000, {{HttpState::Error, 10000}},
+       10000},
+      {"done just before the deadline", {0, 100, 200}, 15000, 30000,
+       {{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 2000}}, 2001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +101,7 @@ TEST_F(SimHttpTest, TimingsFaultsAndTimeOutsOnTheVirtualClock) {
     HttpRequest request;
     request.connectTimeoutMs = c.connectMs;
     request.stallTimeoutMs = c.stallMs;
+    request.deadlineMs = c.deadlineMs;
     auto transfer = Start("http://svc/map.w3x", request);
     sim.Advance(4'000'000);
     EXPECT_EQ(seen, c.expected);
@@ -146,6 +156,200 @@ TEST_F(SimHttpTest, CancelOrDestroyingTheTransferStopsEveryLaterState) {
   sim.Advance(10'000);
   EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 100}}));
   EXPECT_EQ(http.Open(), 0);
+}
+
+TEST_F(SimHttpTest, ABodyPastItsBoundEndsInErrorWhenItGrowsPastIt) {
+  struct Case {
+    const char* what;
+    std::uint64_t maxBodyBytes;
+    bool streamBody;
+    std::vector<Seen> expected;
+    std::uint64_t received;  // when the transfer ended
+  };
+  const Case cases[] = {
+      {"exactly the bound", 1000, false, {{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 1000}}, 1000},
+      {"one byte past", 999, false, {{HttpState::ResponseReceived, 0}, {HttpState::Error, 1000}}, 900},
+      {"the first piece past", 99, false, {{HttpState::ResponseReceived, 0}, {HttpState::Error, 100}}, 0},
+      {"streamed, past", 450, true,
+       {{HttpState::ResponseReceived, 0},
+        {HttpState::BodyArrived, 100},
+        {HttpState::BodyArrived, 200},
+        {HttpState::BodyArrived, 300},
+        {HttpState::BodyArrived, 400},
+        {HttpState::Error, 500}},
+       400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    http.Reply("http://svc/", 200, std::string(1000, 'b'), {0, 100, 100});
+    HttpRequest request;
+    request.maxBodyBytes = c.maxBodyBytes;
+    request.streamBody = c.streamBody;
+    auto transfer = Start("http://svc/links.asp", request);
+    sim.Advance(10'000);
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(transfer->ReceivedBytes(), c.received);
+    EXPECT_EQ(http.Open(), 0);
+    if (seen.back().state == HttpState::Error) EXPECT_EQ(transfer->GetChunk(1024), "") << "a failed reply is not read";
+  }
+}
+
+TEST_F(SimHttpTest, AHeadPastItsBoundEndsInErrorWithoutAResponse) {
+  const std::string line = "X-Filler: " + std::string(90, 'h') + "\r\n";  // 102 bytes a line
+  const std::size_t fixed = std::string("HTTP/1.1 200 X\r\nContent-Length: 2\r\n\r\n").size();
+  struct Case {
+    const char* what;
+    std::string extra;
+    std::vector<Seen> expected;
+  };
+  const std::size_t fits = kHttpMaxHeaderBytes - fixed;
+  std::string atBound(fits, 'h');
+  atBound.replace(0, 3, "X: ");
+  atBound.replace(fits - 2, 2, "\r\n");
+  const Case cases[] = {
+      {"a head of exactly the bound", atBound, {{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 0}}},
+      {"one byte more", atBound + "Y", {{HttpState::Error, 0}}},
+      {"fifty thousand header lines", [&] {
+         std::string many;
+         for (int i = 0; i < 50'000; ++i) many += line;
+         return many;
+       }(),
+       {{HttpState::Error, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    SimHttpReply reply;
+    reply.body = "ok";
+    reply.extraHead = c.extra;
+    http.Reply("http://svc/", reply);
+    auto transfer = Start("http://svc/news.asp");
+    sim.Advance(100);
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(transfer->Status(), c.expected.size() == 2 ? 200 : 0);
+  }
+}
+
+TEST_F(SimHttpTest, AStreamedBodyIsHandedOutAsItArrivesAndTheCountMovesWithIt) {
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body.push_back(static_cast<char>('a' + i % 26));
+  http.Reply("http://svc/", 200, body, {.headersAfterMs = 50, .pieceBytes = 300, .pieceEveryMs = 100});
+
+  HttpRequest streamed;
+  streamed.streamBody = true;
+  auto transfer = Start("http://svc/maps/a.w3x", streamed);
+  sim.Advance(50);
+  ASSERT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 50}}));
+  EXPECT_EQ(transfer->ReceivedBytes(), 0u);
+  EXPECT_EQ(transfer->GetChunk(1024), "") << "nothing has arrived yet";
+  sim.Advance(100);
+  EXPECT_EQ(seen.back(), (Seen{HttpState::BodyArrived, 150}));
+  EXPECT_EQ(transfer->ReceivedBytes(), 300u);
+  std::string read = transfer->GetChunk(200);
+  EXPECT_EQ(read, body.substr(0, 200));
+  sim.Advance(100);
+  EXPECT_EQ(transfer->ReceivedBytes(), 600u);
+  read += transfer->GetChunk(1024);
+  EXPECT_EQ(read, body.substr(0, 600)) << "min(asked, arrived and not handed out)";
+  sim.Advance(1000);
+  EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 50},
+                                     {HttpState::BodyArrived, 150},
+                                     {HttpState::BodyArrived, 250},
+                                     {HttpState::BodyArrived, 350},
+                                     {HttpState::BodyArrived, 450},
+                                     {HttpState::ResponseCompleted, 450}}));
+  read += Joined(ReadPieces(*transfer));
+  EXPECT_EQ(read, body);
+  EXPECT_EQ(transfer->ReceivedBytes(), 1000u);
+
+  // Without streamBody the count moves all the same, but the body is read only once it is whole.
+  seen.clear();
+  auto whole = Start("http://svc/maps/a.w3x");
+  sim.Advance(250);
+  EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 50}})) << "no BodyArrived unless asked for";
+  EXPECT_EQ(whole->ReceivedBytes(), 600u);
+  EXPECT_EQ(whole->GetChunk(1024), "");
+  sim.Advance(1000);
+  EXPECT_EQ(Joined(ReadPieces(*whole)), body);
+}
+
+TEST_F(SimHttpTest, ARedirectIsFollowedOnlyToTheSameSchemeHostAndPort) {
+  struct Case {
+    const char* what;
+    int status;
+    std::string location;
+    std::string method;
+    bool follow;
+    int expectedStatus;
+    std::vector<std::string> sent;  // "METHOD url body" of every request that went out
+  };
+  const Case cases[] = {
+      {"a path on the same host", 302, "/war3/moved.asp", "GET", true, 200,
+       {"GET http://svc/war3/a.asp ", "GET http://svc/war3/moved.asp "}},
+      {"relative to the directory", 301, "moved.asp?x=1", "GET", true, 200,
+       {"GET http://svc/war3/a.asp ", "GET http://svc/war3/moved.asp?x=1 "}},
+      {"the same origin written out", 307, "HTTP://SVC:80/war3/moved.asp", "POST", true, 200,
+       {"POST http://svc/war3/a.asp p=secret", "POST http://svc/war3/moved.asp p=secret"}},
+      {"303 goes on as GET without the body", 303, "/war3/moved.asp", "POST", true, 200,
+       {"POST http://svc/war3/a.asp p=secret", "GET http://svc/war3/moved.asp "}},
+      {"another host", 307, "http://elsewhere/steal.asp", "POST", true, 307, {"POST http://svc/war3/a.asp p=secret"}},
+      {"another port", 302, "http://svc:8080/war3/moved.asp", "GET", true, 302, {"GET http://svc/war3/a.asp "}},
+      {"another scheme", 302, "https://svc/war3/moved.asp", "GET", true, 302, {"GET http://svc/war3/a.asp "}},
+      {"a host-relative address to another host", 302, "//elsewhere/x", "GET", true, 302,
+       {"GET http://svc/war3/a.asp "}},
+      {"a user name smuggled in", 302, "http://svc@elsewhere/x", "GET", true, 302, {"GET http://svc/war3/a.asp "}},
+      {"no Location", 302, "", "GET", true, 302, {"GET http://svc/war3/a.asp "}},
+      {"not followed when the request says so", 307, "/war3/moved.asp", "POST", false, 307,
+       {"POST http://svc/war3/a.asp p=secret"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    http.requests.clear();
+    SimHttpReply redirect;
+    redirect.status = c.status;
+    redirect.body = "moved";
+    if (!c.location.empty()) redirect.headers = {{"Location", c.location}};
+    http.Reply("http://svc/war3/a.asp", redirect);
+    http.Reply("http://svc/war3/moved.asp", 200, "here");
+    http.Reply("http://elsewhere/", 200, "taken");
+    http.Reply("http://svc:8080/", 200, "taken");
+    http.Reply("https://svc/", 200, "taken");
+    HttpRequest request;
+    request.method = c.method;
+    if (c.method == "POST") request.body = "p=secret";
+    request.followRedirects = c.follow;
+    auto transfer = Start("http://svc/war3/a.asp", request);
+    sim.Advance(100);
+    EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 0}, {HttpState::ResponseCompleted, 0}}));
+    EXPECT_EQ(transfer->Status(), c.expectedStatus);
+    EXPECT_EQ(transfer->GetChunk(1024), c.expectedStatus == 200 ? "here" : "moved");
+    std::vector<std::string> sent;
+    for (const SimHttpRecord& r : http.requests) sent.push_back(r.request.method + " " + r.request.url + " " + r.request.body);
+    EXPECT_EQ(sent, c.sent);
+  }
+}
+
+TEST_F(SimHttpTest, ARedirectLoopEndsWithTheLastRedirectAsTheAnswerAndTheDeadlineCoversTheChain) {
+  SimHttpReply loop;
+  loop.status = 302;
+  loop.headers = {{"Location", "/again"}};
+  loop.timing.headersAfterMs = 100;
+  http.Reply("http://svc/", loop);
+  auto transfer = Start("http://svc/start");
+  sim.Advance(10'000);
+  EXPECT_EQ(http.requests.size(), static_cast<std::size_t>(1 + kHttpMaxRedirects));
+  EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::ResponseReceived, 100 * (1 + kHttpMaxRedirects)},
+                                     {HttpState::ResponseCompleted, 100 * (1 + kHttpMaxRedirects)}}));
+  EXPECT_EQ(transfer->Status(), 302);
+
+  seen.clear();
+  HttpRequest request;
+  request.deadlineMs = 450;
+  auto cut = Start("http://svc/start", request);
+  sim.Advance(10'000);
+  EXPECT_EQ(seen, (std::vector<Seen>{{HttpState::Error, 450}}));
 }
 
 }  // namespace

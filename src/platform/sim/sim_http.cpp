@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "ui/text.h"
+
 namespace velkhorn::platform::sim {
 
 namespace {
 
-enum class StepKind { Head, Complete, Error };
+enum class StepKind { Head, Piece, Complete, Error };
 
 struct Step {
   std::uint64_t afterMs = 0;  // after the previous step
   StepKind kind = StepKind::Error;
+  std::size_t bodyEnd = 0;    // Piece: the body has arrived up to here
 };
 
 // The steps a scripted reply takes against the request's time-outs.
@@ -36,13 +39,16 @@ std::vector<Step> Plan(const SimHttpReply& reply, const HttpRequest& request) {
     steps.push_back({stall, StepKind::Error});
     return steps;
   }
+  auto pieceEnd = [&](std::size_t i) { return t.pieceBytes == 0 ? size : std::min(size, (i + 1) * t.pieceBytes); };
   if (t.fault == SimHttpFault::CutShort) {
     // The piece that would have carried the byte after the cut never comes whole.
     std::size_t arrived = t.pieceBytes == 0 ? 1 : std::min(pieces, t.cutAfterBytes / t.pieceBytes + 1);
-    steps.push_back({arrived * t.pieceEveryMs, StepKind::Error});
+    for (std::size_t i = 0; i + 1 < arrived; ++i) steps.push_back({t.pieceEveryMs, StepKind::Piece, pieceEnd(i)});
+    steps.push_back({t.pieceEveryMs, StepKind::Error});
     return steps;
   }
-  steps.push_back({pieces * t.pieceEveryMs, StepKind::Complete});
+  for (std::size_t i = 0; i < pieces; ++i) steps.push_back({t.pieceEveryMs, StepKind::Piece, pieceEnd(i)});
+  steps.push_back({0, StepKind::Complete});
   return steps;
 }
 
@@ -50,29 +56,60 @@ std::string RawHeaders(const SimHttpReply& reply) {
   std::string raw;
   if (reply.withContentLength) raw += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
   for (const auto& [name, value] : reply.headers) raw += name + ": " + value + "\r\n";
+  raw += reply.extraHead;
   return raw;
+}
+
+// The head as it would come over the wire: status line, headers, blank line.
+std::size_t HeadBytes(const SimHttpReply& reply, const std::string& rawHeaders) {
+  return ("HTTP/1.1 " + std::to_string(reply.status) + " X\r\n").size() + rawHeaders.size() + 2;
 }
 
 }  // namespace
 
 struct SimHttp::Flight : std::enable_shared_from_this<SimHttp::Flight> {
+  SimHttp& http;
   EventLoop& loop;
   std::function<void(HttpState)> onState;
+  HttpRequest request;  // as the current step of a redirect chain went out
   SimHttpReply reply;
   std::vector<Step> steps;
   std::size_t next = 0;
+  std::size_t bodyArrived = 0;  // of reply.body
+  int redirects = 0;
   HttpReplyBuffer buffer;
   bool over = false;
+  bool complete = false;
   TimerId timer = 0;
+  TimerId deadline = 0;
 
-  Flight(EventLoop& l, std::function<void(HttpState)> f) : loop(l), onState(std::move(f)) {}
+  Flight(SimHttp& h, EventLoop& l, std::function<void(HttpState)> f) : http(h), loop(l), onState(std::move(f)) {}
 
   void Stop() {
     over = true;
-    if (timer != 0) {
-      loop.StopTimer(timer);
-      timer = 0;
+    for (TimerId* id : {&timer, &deadline}) {
+      if (*id != 0) loop.StopTimer(*id);
+      *id = 0;
     }
+  }
+
+  void Begin(const SimHttpReply* found) {
+    if (found != nullptr) {
+      reply = *found;
+    } else {
+      reply = {};
+      reply.timing.fault = SimHttpFault::Refused;
+    }
+    steps = Plan(reply, request);
+    next = 0;
+    bodyArrived = 0;
+  }
+
+  void StartDeadline() {
+    std::weak_ptr<Flight> weak = weak_from_this();
+    deadline = loop.StartTimer(std::max(1, request.deadlineMs), [weak] {
+      if (auto flight = weak.lock()) flight->Fail();
+    });
   }
 
   // Runs the next step when its time comes: at once through the loop's queue, later through a timer.
@@ -98,24 +135,80 @@ struct SimHttp::Flight : std::enable_shared_from_this<SimHttp::Flight> {
     });
   }
 
+  void Report(HttpState state) {
+    if (onState) onState(state);
+  }
+
+  void Fail() {
+    if (over) return;
+    auto self = shared_from_this();  // onState may destroy the transfer that holds this flight
+    Stop();
+    buffer.DropBody();
+    Report(HttpState::Error);
+  }
+
+  // A redirect the request follows: the same request again at the new address, recorded as sent.
+  bool FollowRedirect() {
+    if (!request.followRedirects || !IsRedirectStatus(reply.status) || redirects >= kHttpMaxRedirects) return false;
+    std::string location;
+    for (const auto& [name, value] : reply.headers) {
+      if (ui::EqualNoCase(name, "Location")) location = value;
+    }
+    std::string target = SameOriginRedirect(request.url, location);
+    if (target.empty()) return false;
+    ++redirects;
+    request.url = target;
+    const bool keepsBody = reply.status == 307 || reply.status == 308 ||
+                           ((reply.status == 301 || reply.status == 302) && request.method == "GET");
+    if (!keepsBody) {
+      request.method = "GET";
+      request.body.clear();
+    }
+    http.requests.push_back({request, loop.NowMs()});
+    Begin(http.Find(request.url));
+    ScheduleNext();
+    return true;
+  }
+
   void RunStep() {
     if (over || next >= steps.size()) return;
     auto self = shared_from_this();  // onState may destroy the transfer that holds this flight
-    StepKind kind = steps[next++].kind;
-    switch (kind) {
-      case StepKind::Head:
-        buffer.SetHead(reply.status, RawHeaders(reply));
-        if (onState) onState(HttpState::ResponseReceived);
+    const Step step = steps[next++];
+    switch (step.kind) {
+      case StepKind::Head: {
+        std::string raw = RawHeaders(reply);
+        if (HeadBytes(reply, raw) > kHttpMaxHeaderBytes) {
+          Fail();
+          return;
+        }
+        if (FollowRedirect()) return;
+        buffer.SetHead(reply.status, std::move(raw));
+        Report(HttpState::ResponseReceived);
         ScheduleNext();
         break;
+      }
+      case StepKind::Piece: {
+        const std::size_t bytes = step.bodyEnd - bodyArrived;
+        if (buffer.Received() + bytes > request.maxBodyBytes) {
+          Fail();
+          return;
+        }
+        buffer.Append(std::string_view(reply.body).substr(bodyArrived, bytes));
+        bodyArrived = step.bodyEnd;
+        if (request.streamBody && bytes > 0) {
+          Report(HttpState::BodyArrived);
+          if (over) return;
+        }
+        ScheduleNext();
+        break;
+      }
       case StepKind::Complete:
-        over = true;
-        buffer.Append(reply.body);
-        if (onState) onState(HttpState::ResponseCompleted);
+        Stop();
+        complete = true;
+        Report(HttpState::ResponseCompleted);
         break;
       case StepKind::Error:
-        over = true;
-        if (onState) onState(HttpState::Error);
+        Fail();
         break;
     }
   }
@@ -129,7 +222,11 @@ class SimTransfer final : public HttpTransfer {
   ~SimTransfer() override { flight_->Stop(); }
   int Status() const override { return flight_->buffer.Status(); }
   std::string Header(std::string_view name) const override { return flight_->buffer.Header(name); }
-  std::string GetChunk(std::size_t maxBytes) override { return flight_->buffer.TakeChunk(maxBytes); }
+  std::string GetChunk(std::size_t maxBytes) override {
+    if (!flight_->complete && !flight_->request.streamBody) return {};
+    return flight_->buffer.TakeChunk(maxBytes);
+  }
+  std::uint64_t ReceivedBytes() const override { return flight_->buffer.Received(); }
   void Cancel() override { flight_->Stop(); }
 
  private:
@@ -169,30 +266,31 @@ int SimHttp::Open() const {
   }));
 }
 
+const SimHttpReply* SimHttp::Find(const std::string& url) const {
+  if (!url.starts_with("http://") && !url.starts_with("https://")) return nullptr;
+  const SimHttpReply* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const auto& [prefix, reply] : replies_) {
+    if (url.starts_with(prefix) && (best == nullptr || prefix.size() > bestLength)) {
+      best = &reply;
+      bestLength = prefix.size();
+    }
+  }
+  return best;
+}
+
 std::unique_ptr<HttpTransfer> SimHttp::Start(const HttpRequest& request, std::function<void(HttpState)> onState) {
   HttpRequest sent = request;
   sent.method = HttpMethod(request.method);
   requests.push_back({sent, loop_.NowMs()});
 
-  auto flight = std::make_shared<Flight>(loop_, std::move(onState));
-  const SimHttpReply* best = nullptr;
-  std::size_t bestLength = 0;
-  const bool web = request.url.starts_with("http://") || request.url.starts_with("https://");
-  for (const auto& [prefix, reply] : replies_) {
-    if (web && request.url.starts_with(prefix) && (best == nullptr || prefix.size() > bestLength)) {
-      best = &reply;
-      bestLength = prefix.size();
-    }
-  }
-  if (best != nullptr) {
-    flight->reply = *best;
-  } else {
-    flight->reply.timing.fault = SimHttpFault::Refused;
-  }
-  flight->steps = Plan(flight->reply, sent);
+  auto flight = std::make_shared<Flight>(*this, loop_, std::move(onState));
+  flight->request = sent;
+  flight->Begin(Find(sent.url));
 
   std::erase_if(flights_, [](const auto& weak) { return weak.expired(); });
   flights_.push_back(flight);
+  flight->StartDeadline();
   flight->ScheduleNext();
   return std::make_unique<SimTransfer>(std::move(flight));
 }

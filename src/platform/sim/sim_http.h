@@ -1,7 +1,9 @@
 #pragma once
 // Scripted HTTP replies on the virtual clock. A test says what the service answers for an address prefix
 // and how (at once, slowly, broken, or never); requests are recorded so that a test can read what the
-// program sent.
+// program sent. The body arrives in its scripted pieces, so ReceivedBytes, BodyArrived and the bounds of
+// the request (body size, header size, deadline) act as they do on a real connection; a 3xx reply with a
+// Location header is followed as the request allows, each step recorded as a request of its own.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +40,8 @@ struct SimHttpReply {
   std::vector<std::pair<std::string, std::string>> headers;
   bool withContentLength = true;
   SimHttpTiming timing;
+  // Added to the head as it is, after the headers above: for a head past kHttpMaxHeaderBytes.
+  std::string extraHead;
 };
 
 struct SimHttpRecord {
@@ -57,7 +61,7 @@ class SimHttp final : public HttpTransfers {
   void Reply(std::string urlPrefix, int status, std::string body, SimHttpTiming timing = {});
   void Forget(const std::string& urlPrefix);
 
-  // Every request started, in order.
+  // Every request started, in order, and every redirect followed (as the request went out again).
   std::vector<SimHttpRecord> requests;
   // Transfers started and not yet finished, cancelled or destroyed.
   int Open() const;
@@ -65,6 +69,8 @@ class SimHttp final : public HttpTransfers {
   std::unique_ptr<HttpTransfer> Start(const HttpRequest& request, std::function<void(HttpState)> onState) override;
 
   struct Flight;
+  // The reply for an address, or nullptr when it is refused.
+  const SimHttpReply* Find(const std::string& url) const;
 
  private:
   EventLoop& loop_;

@@ -182,6 +182,10 @@ class Win32Transfer final : public HttpTransfer {
     std::lock_guard lock(job_->mutex);
     return job_->reply.TakeChunk(maxBytes);
   }
+  std::uint64_t ReceivedBytes() const override {
+    std::lock_guard lock(job_->mutex);
+    return job_->reply.Received();
+  }
   void Cancel() override {
     job_->over = true;
     job_->abandoned = true;
