@@ -191,7 +191,9 @@ TEST_F(SimHttpTest, ABodyPastItsBoundEndsInErrorWhenItGrowsPastIt) {
     EXPECT_EQ(seen, c.expected);
     EXPECT_EQ(transfer->ReceivedBytes(), c.received);
     EXPECT_EQ(http.Open(), 0);
-    if (seen.back().state == HttpState::Error) EXPECT_EQ(transfer->GetChunk(1024), "") << "a failed reply is not read";
+    if (seen.back().state == HttpState::Error) {
+      EXPECT_EQ(transfer->GetChunk(1024), "") << "a failed reply is not read";
+    }
   }
 }
 
