@@ -113,8 +113,10 @@ Page BuildNewsPage(const std::vector<std::string>& bodyElements) {
     if (fields.size() != 3) continue;
     if (r == 1) {
       const std::string command = UpdateCommand(fields[1]);
-      html += "<center class=title>" + fields[0] + "　　　<a href=\"javascript:void(0);\" onclick=\"" +
-              TitleCommandScript(command) + "\">" + fields[2] + "</a></center>";
+      // The headline and the caption are the service's texts like every other: written as text.
+      html += "<center class=title>" + replay::EscapeHtml(fields[0]) +
+              "　　　<a href=\"javascript:void(0);\" onclick=\"" + TitleCommandScript(command) + "\">" +
+              replay::EscapeHtml(fields[2]) + "</a></center>";
       page.commands.push_back({fields[2], command});
       continue;
     }

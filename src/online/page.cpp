@@ -47,15 +47,14 @@ std::string StandardScript(std::string_view script) {
 }  // namespace
 
 std::string TitleCommandScript(std::string_view title) {
-  // Written into a double-quoted onclick attribute: the title is a script string first, then the whole
-  // script is attribute text, so no text from the service can end either early.
-  std::string script = "document.title='";
+  // Written into a double-quoted onclick attribute: the title is a script string first, then that string
+  // is attribute text, so no text from the service can end either early.
+  std::string inside;
   for (const char c : title) {
-    if (c == '\\' || c == '\'') script += '\\';
-    script += c;
+    if (c == '\\' || c == '\'') inside += '\\';
+    inside += c;
   }
-  script += "';";
-  return replay::EscapeHtml(script);
+  return "document.title='" + replay::EscapeHtml(inside) + "';";
 }
 
 std::string ForOutsideBrowser(std::string_view html) {

@@ -11,7 +11,7 @@ namespace velkhorn::replay {
 std::string Utf8ToText(std::span<const std::uint8_t> bytes);
 std::string Utf8ToText(std::string_view bytes);
 
-// "&", "<", ">" and the quote mark as HTML entities.
+// "&", "<", ">" and both quote marks as HTML entities, so the text is safe in any attribute too.
 std::string EscapeHtml(std::string_view text);
 void AppendEscapedHtml(std::string& out, std::string_view text);
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "online/news.h"
 #include "online/web_text.h"
+#include "unit/page_markup.h"
 
 using namespace velkhorn::online;
 
@@ -36,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!IsWebAddress(link.url)) __builtin_trap();
     }
     if (page.commands.size() > 1) __builtin_trap();
+    // No text of the reply reaches the page raw: built again from the texts with their markup characters
+    // neutralised, the page may differ only by escapes. Addresses with quotes or brackets are refused
+    // where their neutral twin is taken, so such inputs compare nothing.
+    std::vector<std::string> neutral;
+    bool sameAddresses = true;
+    for (const std::string& element : elements) {
+      neutral.push_back(velkhorn::pagetest::Neutral(element));
+      const std::string address = SplitText(element + "$", "$")[0];
+      if (IsWebAddress(address) != IsWebAddress(velkhorn::pagetest::Neutral(address))) sameAddresses = false;
+    }
+    if (sameAddresses && !velkhorn::pagetest::OnlyEscapesDiffer(page.html, BuildNewsPage(neutral).html)) __builtin_trap();
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "online/login.h"
+#include "unit/page_markup.h"
 
 using namespace velkhorn::online;
 
@@ -30,5 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The access code never stands in the page: it is not given to the builder at all, and the settings
   // command carries no address.
   if (page.html.find("setting.asp?") != std::string::npos && text.find("setting.asp?") == std::string_view::npos) __builtin_trap();
+  // No text of the reply reaches the page raw.
+  const std::string neutral = velkhorn::pagetest::Neutral(text);
+  if (!velkhorn::pagetest::OnlyEscapesDiffer(page.html, BuildCustomPage(neutral).html)) __builtin_trap();
   return 0;
 }
