@@ -228,8 +228,19 @@ void ForEachField(std::span<const std::uint8_t> message, Each each) {
   }
 }
 
+// Whether the metadata's name is the player record's own name, whole or with more after it: the record
+// keeps at most 15 bytes (a character cut there reads as U+FFFD at its end) and no battle tag. A player
+// id is given again when someone leaves the lobby and another takes the slot, and the metadata may still
+// name the one who left.
+bool ExtendsRecordName(std::string_view recordName, std::string_view metadataName) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  while (recordName.ends_with(kReplacement)) recordName.remove_suffix(kReplacement.size());
+  return !metadataName.empty() && metadataName.starts_with(recordName);
+}
+
 // One player's message: 1 the player id, 2 the name with its battle tag, 3 the clan tag.
-// The first metadata record of a player gives the name; later ones (several are written) change nothing.
+// The first metadata record that names the player gives the name and the clan; later ones (several are
+// written) change nothing, and a record of someone else under the same id is passed over.
 void ApplyOnePlayer(std::span<const std::uint8_t> message, GameTables& tables) {
   std::optional<std::uint64_t> id;
   std::optional<std::span<const std::uint8_t>> name, clan;
@@ -242,8 +253,10 @@ void ApplyOnePlayer(std::span<const std::uint8_t> message, GameTables& tables) {
   for (int i = 0; i < tables.playerCount; ++i) {
     PlayerEntry& player = tables.players[static_cast<std::size_t>(i)];
     if (player.id != *id || player.metadataNamed) continue;
+    std::string fullName = Utf8ToText(*name);
+    if (!ExtendsRecordName(player.name, fullName)) return;
     player.metadataNamed = true;
-    if (!name->empty()) player.name = Utf8ToText(*name);
+    player.name = std::move(fullName);
     if (clan) player.clan = Utf8ToText(*clan);
     return;
   }

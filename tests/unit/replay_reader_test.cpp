@@ -491,6 +491,41 @@ TEST(ReplayReader, NewerFormatReadsTheWholeGame) {
   }
 }
 
+// A player id is given again when someone leaves the lobby: the metadata of the one who left must not
+// rename the one who took the slot; a record that does extend the player's (cut) name still does.
+TEST(ReplayReader, MetadataOfSomeoneElseUnderTheSameIdIsPassedOver) {
+  struct Case {
+    std::string recordName;
+    std::vector<PlayerMetadataFixture> records;  // in the order written, all for id 2
+    std::string name, clan;
+  };
+  const Case cases[] = {
+      {"Moon", {{2, "Leaver#1", "OLD"}}, "Moon", ""},
+      {"Moon", {{2, "Leaver#1", "OLD"}, {2, "Moon#5150", "NEW"}}, "Moon#5150", "NEW"},
+      {"Moon", {{2, "Moonlight#1", ""}}, "Moonlight#1", ""},  // only a prefix can be checked
+      {"Moon", {{2, "", "X"}}, "Moon", ""},
+      {"LongLongName#12", {{2, "LongLongName#12345", ""}}, "LongLongName#12345", ""},
+      // the list cut the name inside a character: "名字名字名" is 15 bytes, one more byte of "字" was kept
+      {"名字名字名\xE5", {{2, "名字名字名字#9", "C"}}, "名字名字名字#9", "C"},
+      {"名字名字名\xE5", {{2, "名字名字名X#9", "C"}}, "名字名字名X#9", "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recordName + " / " + c.records.front().name);
+    GameFixture game = NewerGame();
+    game.others = {{2, c.recordName}, {24, "Watcher#777"}};
+    game.metadata.clear();
+    Append(game.metadata, PlayerListRecord({{1, "Spiral#2483", "clan"}}));
+    for (const PlayerMetadataFixture& record : c.records) Append(game.metadata, PlayerRecord(record));
+    HeaderFixture header;
+    header.version = 10032;
+    ReplayAnalysis analysis = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(NewerStream(game), 8192)));
+    ASSERT_TRUE(analysis.Ok()) << analysis.problemText;
+    EXPECT_EQ(analysis.tables.players[1].name, c.name);
+    EXPECT_EQ(analysis.tables.players[1].clan, c.clan);
+    EXPECT_EQ(analysis.tables.slots[1].shownText, c.name);
+  }
+}
+
 // The newer format's description may run over blocks; it is read once the game start record is in.
 TEST(ReplayReader, NewerFormatDescriptionMayRunOverBlocks) {
   GameFixture game = NewerGame();
