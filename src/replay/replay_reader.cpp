@@ -97,6 +97,7 @@ std::string VersionText(int versionNumber) {
 }
 
 std::string VersionLabel(const ReplayHeader& header) {
+  if (header.versionUnknown) return "未知";
   const int n = header.versionNumber;
   if (header.versionField >= 10000 && n >= 100) return std::to_string(1 + n / 100) + "." + std::to_string(n % 100);
   return "1." + VersionText(n);
@@ -111,6 +112,42 @@ std::uint32_t ReplayLengthSeconds(std::uint32_t milliseconds) {
 
 std::size_t HeaderSizeForLayout(int layout) { return layout == 0 ? 0x40 : 0x44; }
 std::size_t BlockHeaderSize(const ReplayHeader& header) { return header.newerFormat ? 12 : 8; }
+
+namespace {
+
+// Whether a block header of the given layout stands at `offset` with sizes a block can have and a zlib
+// stream header where its data begins.
+bool StartsCompressedBlock(ByteSource& source, std::uint64_t offset, bool newer) {
+  std::uint8_t raw[14] = {};
+  const std::size_t headerSize = newer ? 12 : 8;
+  auto got = source.ReadAt(offset, raw, headerSize + 2);
+  if (!got || *got < headerSize + 2) return false;
+  const std::size_t n = newer ? Read32(raw) : Read16(raw);
+  const std::size_t m = newer ? Read32(raw + 4) : Read16(raw + 2);
+  if (n < 2 || m == 0 || n > kMaxBlockSize + 1024 || m > kMaxBlockSize) return false;
+  const unsigned cmf = raw[headerSize], flg = raw[headerSize + 1];
+  return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+}  // namespace
+
+void DecideBlockLayout(ByteSource& source, ReplayHeader& header) {
+  // Only the later header can stand before either layout; with no block there is nothing to decide by.
+  if (header.layout != 1 || header.blockCount == 0) return;
+  const bool byVersion = header.newerFormat;
+  if (StartsCompressedBlock(source, header.firstBlockOffset, byVersion) ||
+      !StartsCompressedBlock(source, header.firstBlockOffset, !byVersion)) {
+    return;
+  }
+  header.newerFormat = !byVersion;
+  std::uint8_t count[4] = {};
+  auto got = source.ReadAt(0x2C, count, sizeof count);
+  if (got && *got == sizeof count) header.blockCount = header.newerFormat ? Read32(count) : Read16(count);
+  // The number in the header is not this data's version: read it as the last version of the classic layout
+  // (1.31) or the first of the newer one (1.32).
+  header.versionUnknown = true;
+  header.versionNumber = header.newerFormat ? 32 : 31;
+}
 
 ReplayStart LocateReplay(ByteSource& source) {
   ReplayStart start;
@@ -394,6 +431,8 @@ ReplayAnalysis AnalyseReplayData(ByteSource& file, const AnalysisCallbacks& call
     analysis.problemText = "the file cannot be read";
     return analysis;
   }
+  // Some host programs write a version of their own into the header over data of the classic layout.
+  DecideBlockLayout(source, *header);
   analysis.isReplay = true;
   analysis.gameStartFound = true;
   analysis.header = *header;
@@ -402,7 +441,7 @@ ReplayAnalysis AnalyseReplayData(ByteSource& file, const AnalysisCallbacks& call
   analysis.stream.recordEntries = callbacks.recordEntries;
   analysis.tables.tableSize = TableSizeForVersion(header->versionNumber);
   analysis.headerLengthSeconds = ReplayLengthSeconds(header->lengthMs);
-  if (header->versionField >= 10000 && header->versionNumber > kNewestReadableVersion) {
+  if (header->newerFormat && header->versionNumber > kNewestReadableVersion) {
     analysis.problem = ReplayProblem::Unsupported;
     analysis.problemText = "a replay of version " + VersionLabel(*header) + ", newer than any this reader knows";
     return analysis;

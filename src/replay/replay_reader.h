@@ -55,12 +55,18 @@ struct ReplayHeader {
   std::uint16_t build = 0;
   bool lanGame = false;               // flags' high byte set
   std::uint32_t lengthMs = 0;
+  // The header names a version that cannot be true of its data (a host program's own number over blocks
+  // of the other layout): the data is read as the nearest version of its layout and the page says "未知".
+  bool versionUnknown = false;
 };
 
 // Reads the header; nullopt when the source does not start with the signature or cannot be read.
 std::optional<ReplayHeader> ReadReplayHeader(ByteSource& source);
 // The header size the layout calls for (0x40 or 0x44).
 std::size_t HeaderSizeForLayout(int layout);
+// Decides the block layout from the first block itself: the layout the version calls for, unless only the
+// other one finds a compressed stream where the block's data begins.
+void DecideBlockLayout(ByteSource& source, ReplayHeader& header);
 // The size of each block's header: 8 bytes (16-bit sizes), or 12 from 1.32 on (32-bit sizes).
 std::size_t BlockHeaderSize(const ReplayHeader& header);
 // The newest version this reader knows: 2.x (stored as 10000 + 100 + minor). Later ones are refused.

@@ -526,6 +526,41 @@ TEST(ReplayReader, MetadataOfSomeoneElseUnderTheSameIdIsPassedOver) {
   }
 }
 
+// Some host programs write a version number of their own into the header. The blocks tell their layout:
+// classic data under a number that claims 1.32, 2.0 or nothing known is read as classic, newer data under a
+// classic number as newer; the page shows the version as unknown. A true version keeps its layout.
+TEST(ReplayReader, TheBlockLayoutComesFromTheData) {
+  struct Case {
+    std::uint32_t versionField;
+    int blockLayout;
+    bool newer;
+    std::string label;
+  };
+  const Case cases[] = {
+      {10999, 0, false, "未知"},      {0xFFFFFFFFu, 0, false, "未知"}, {10032, 0, false, "未知"},
+      {10100, 0, false, "未知"},      {26, 1, true, "未知"},           {26, 0, false, "1.26"},
+      {10031, 0, false, "1.31"},      {10032, 1, true, "1.32"},        {10100, 1, true, "2.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.versionField) + " over layout " + std::to_string(c.blockLayout));
+    HeaderFixture header;
+    header.version = c.versionField;
+    header.blockLayout = c.blockLayout;
+    GameFixture game = c.newer ? NewerGame() : TwoPlayerGame();
+    Bytes stream = c.newer ? NewerStream(game) : GameStart(game);
+    for (int i = 0; i < 60; ++i) Append(stream, Chat(1, "hello, a line of chat"));
+    // several blocks, so that a block count read with the wrong width would show
+    ReplayAnalysis analysis = AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 600)));
+    ASSERT_TRUE(analysis.Ok()) << analysis.problemText;
+    EXPECT_EQ(analysis.header.newerFormat, c.newer);
+    EXPECT_EQ(VersionLabel(analysis.header), c.label);
+    EXPECT_EQ(analysis.tables.players[0].name, c.newer ? "Spiral#2483" : "Host");
+    EXPECT_GT(analysis.blocksRead, 2);
+    EXPECT_NE(BuildReportPage(analysis, PageFile{"h.w3g", "2024/1/5 9:03:07"}).find("魔兽版本：" + c.label + "<br>"),
+              std::string::npos);
+  }
+}
+
 // The newer format's description may run over blocks; it is read once the game start record is in.
 TEST(ReplayReader, NewerFormatDescriptionMayRunOverBlocks) {
   GameFixture game = NewerGame();

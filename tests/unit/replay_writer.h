@@ -265,6 +265,7 @@ struct HeaderFixture {
   std::uint16_t flags = 0x8000;
   std::uint32_t lengthMs = 60000;
   std::int32_t blockCount = -1;   // -1: the number of blocks given
+  int blockLayout = -1;           // -1: as the version calls for; 0: 8-byte block headers; 1: 12-byte ones
 };
 
 struct BlockFixture {
@@ -286,7 +287,7 @@ inline Bytes Compress(const Bytes& content) {
 inline Bytes BuildReplay(const HeaderFixture& header, const std::vector<BlockFixture>& blocks) {
   const std::uint32_t headerSize = header.layout == 0 ? 0x40 : 0x44;
   // From 1.32 on each block header holds 32-bit sizes.
-  const bool newer = header.layout == 1 && header.version >= 10032;
+  const bool newer = header.blockLayout >= 0 ? header.blockLayout == 1 : header.layout == 1 && header.version >= 10032;
   Bytes out;
   PutText(out, "Warcraft III recorded game\x1A", true);
   Put32(out, headerSize);
