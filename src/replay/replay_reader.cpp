@@ -268,6 +268,7 @@ class BlockReader {
     }
     std::uint64_t offset = header.firstBlockOffset;
     const std::uint64_t descriptionOffset = offset;
+    std::uint64_t lastWholeOffset = offset;
     const std::size_t blockHeaderSize = BlockHeaderSize(header);
     bool described = false;
     std::uint32_t block = 1;
@@ -281,7 +282,10 @@ class BlockReader {
       }
       std::size_t n, m;
       if (header.newerFormat) {
-        if (*got < 8) break;  // the file ends here
+        if (*got < 8) {  // the file ends here
+          EndsEarly(lastWholeOffset, block, described);
+          break;
+        }
         n = Read32(blockHeader);
         const std::uint32_t declared = Read32(blockHeader + 4);
         if (n > kMaxBlockSize + 1024 || declared > kMaxBlockSize) {
@@ -291,7 +295,10 @@ class BlockReader {
         }
         m = declared;
       } else {
-        if (*got < 2) break;
+        if (*got < 2) {
+          EndsEarly(lastWholeOffset, block, described);
+          break;
+        }
         n = Read16(blockHeader);
         m = *got == 4 ? Read16(blockHeader + 2) : kDefaultInflatedSize;
       }
@@ -306,7 +313,10 @@ class BlockReader {
         Unreadable(offset + blockHeaderSize);
         return;
       }
-      if (*got < n) break;  // the file ends inside the block
+      if (*got < n) {  // the file ends inside the block
+        EndsEarly(lastWholeOffset, block, described);
+        break;
+      }
 
       // The buffer only grows; the inflater writes (or zero-fills) every byte of the block's part.
       if (work_.size() < carry_ + m) work_.resize(carry_ + m);
@@ -358,6 +368,7 @@ class BlockReader {
       }
 
       Pump();
+      lastWholeOffset = offset;
       offset += blockHeaderSize + n;
     }
     if (!described && analysis_.problem == ReplayProblem::None) {
@@ -382,6 +393,16 @@ class BlockReader {
     analysis_.problemBlock = static_cast<int>(block);
     analysis_.problemText = "damaged replay: " + std::move(text) + " (block " + std::to_string(block) + " at file offset " +
                             Hex(analysis_.problemOffset) + ")";
+  }
+  // The file ends at or inside block `block` of those the header announces. Once the game record is read,
+  // that is damage the page can live with; before it, the loop's end tells of the missing game record.
+  void EndsEarly(std::uint64_t lastWholeOffset, std::uint32_t block, bool described) {
+    if (!described || block < 2) return;
+    const std::uint32_t lastWhole = block - 1;
+    if (analysis_.problem == ReplayProblem::None) analysis_.endsEarly = true;
+    Damage(lastWholeOffset, lastWhole,
+           "the file ends inside block " + std::to_string(block) + " of " + std::to_string(analysis_.header.blockCount) +
+               "; the last whole block is " + std::to_string(lastWhole));
   }
   // Goes on reading (the diagnostic and the record counts stay useful) but gives no page.
   void Fail(std::uint64_t offset, std::uint32_t block, std::string text) {
@@ -450,8 +471,10 @@ ReplayAnalysis AnalyseReplayData(ByteSource& file, const AnalysisCallbacks& call
   BlockReader reader(source, analysis, callbacks);
   if (!reader.HeaderComplete()) return analysis;
   reader.Run();
-  analysis.gameLengthSeconds = analysis.headerLengthSeconds > analysis.stream.gameClock ? analysis.headerLengthSeconds
-                                                                                        : analysis.stream.gameClock;
+  // A replay that ends early lasted as long as what was read of it; the header speaks of the whole game.
+  analysis.gameLengthSeconds = analysis.headerLengthSeconds > analysis.stream.gameClock && !analysis.endsEarly
+                                   ? analysis.headerLengthSeconds
+                                   : analysis.stream.gameClock;
   return analysis;
 }
 
@@ -481,7 +504,7 @@ std::string AnalyseReplay(const std::string& path, std::string_view listFolder, 
   AnalysisCallbacks pageOnly = callbacks;
   pageOnly.recordEntries = false;
   ReplayAnalysis analysis = AnalyseReplayFile(file, pageOnly);
-  if (!analysis.Ok()) return {};
+  if (!analysis.ShowsPage()) return {};
   PageFile page;
   page.fileName = PageFileName(path, listFolder);
   page.savedTime = FormatSavedTime(FileCreationTime(file));

@@ -126,7 +126,12 @@ struct ReplayAnalysis {
   std::uint32_t headerLengthSeconds = 0;
   std::uint32_t gameLengthSeconds = 0;
 
+  // The file ends inside the data, after the game record and at least one whole block: damaged, yet what
+  // was read still makes a page, which gives the length that was read and says that the replay ends early.
+  bool endsEarly = false;
+
   bool Ok() const { return problem == ReplayProblem::None; }
+  bool ShowsPage() const { return Ok() || (endsEarly && !failed && gameStartFound); }
   const char* GameModeText() const { return header.lanGame ? "局域网" : "单人游戏"; }
 };
 
@@ -135,7 +140,8 @@ ReplayAnalysis AnalyseReplayData(ByteSource& source, const AnalysisCallbacks& ca
 // The same over a file; a file that cannot be opened or read is `ReplayProblem::Unreadable`.
 ReplayAnalysis AnalyseReplayFile(const std::filesystem::path& file, const AnalysisCallbacks& callbacks);
 
-// The report page of a replay file, or the empty text when it is not a replay or the analysis failed.
+// The report page of a replay file, or the empty text when it is not a replay or the analysis failed (a
+// replay that ends early still has its page).
 // `listFolder` is the folder shown in the replay list: the page names the file relative to it.
 std::string AnalyseReplay(const std::string& path, std::string_view listFolder, const AnalysisCallbacks& callbacks);
 // The same with the program's own message box and event loop.

@@ -136,7 +136,12 @@ std::string BuildReportPage(const ReplayAnalysis& analysis, const PageFile& file
   page += std::string("游戏模式：") + analysis.GameModeText() + "<br>";
   page += "游戏类型：" + record.gameTypeText + "<br>";
   page += "玩家数/最大玩家数：" + std::to_string(record.usedSlotCount) + "/" + std::to_string(record.slotCount) + "<br>";
-  page += "游戏时长：" + FormatClock(analysis.gameLengthSeconds) + "</div>";
+  page += "游戏时长：" + FormatClock(analysis.gameLengthSeconds);
+  if (analysis.endsEarly) {
+    page += "<br><font color=red>录像文件提前结束：只读到第" + std::to_string(analysis.problemBlock) + "块（共" +
+            std::to_string(analysis.header.blockCount) + "块），时长为读到的部分</font>";
+  }
+  page += "</div>";
 
   page += R"HTML(<div id=div2 style="display:none;"><font color=#0033cc>游戏设定</font><br>)HTML";
   for (std::size_t i = 0; i < 8; ++i) {

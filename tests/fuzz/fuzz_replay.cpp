@@ -30,9 +30,13 @@ void Analyse(std::span<const std::uint8_t> bytes) {
   ReplayAnalysis analysis = AnalyseReplayData(source, callbacks);
   if (analysis.inflatedBytes > kMaxInflatedTotal) __builtin_trap();
   if (analysis.Ok() != analysis.problemText.empty()) __builtin_trap();
-  if (analysis.Ok()) {
+  // A page is given for a whole replay and for one that ends early, and only the latter is damaged.
+  if (analysis.endsEarly && (analysis.problem != ReplayProblem::Damaged || analysis.problemBlock < 1)) __builtin_trap();
+  if (analysis.endsEarly && analysis.gameLengthSeconds != analysis.stream.gameClock) __builtin_trap();
+  if (analysis.ShowsPage()) {
     std::string page = BuildReportPage(analysis, PageFile{"fuzz.w3g", "2024/1/1 0:00:00"});
     if (page.empty()) __builtin_trap();
+    if (analysis.endsEarly != (page.find("录像文件提前结束") != std::string::npos)) __builtin_trap();
   }
 }
 

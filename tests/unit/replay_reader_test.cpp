@@ -370,21 +370,66 @@ TEST(ReplayReader, ABlockOfSizeZeroEndsTheBlockLoop) {
   EXPECT_TRUE(analysis.stream.chat.empty());
 }
 
-TEST(ReplayReader, TheBlockLoopEndsWhereTheFileEnds) {
-  Bytes stream = LongStream();
-  Bytes file = BuildReplay({}, SplitIntoBlocks(stream, 500));
-  ReplayAnalysis whole = AnalyseBytes(file);
-  ASSERT_TRUE(whole.Ok());
-  for (std::size_t cut : {file.size() - 1, file.size() - 300, file.size() / 2}) {
-    Bytes truncated(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
-    ReplayAnalysis analysis = AnalyseBytes(truncated);
-    EXPECT_TRUE(analysis.Ok()) << cut;
-    EXPECT_LT(analysis.blocksRead, whole.blocksRead) << cut;
+// A replay cut short inside its data (in a block, in a block header, or after fewer blocks than the header
+// announces) is damaged, named by its last whole block; its page still shows, with the length that was
+// read instead of the header's, and says that the replay ends early.
+TEST(ReplayReader, AReplayCutShortIsDamagedAndItsPageSaysSo) {
+  const Bytes stream = LongStream();
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer ? "newer" : "classic");
+    HeaderFixture header;
+    header.lengthMs = 3'600'000;  // an hour: far more than the stream holds
+    if (newer) header.version = 10032;
+    const std::vector<BlockFixture> blocks = SplitIntoBlocks(stream, 500);
+    const Bytes file = BuildReplay(header, blocks);
+    const ReplayAnalysis whole = AnalyseBytes(file);
+    ASSERT_TRUE(whole.Ok()) << whole.problemText;
+    EXPECT_FALSE(whole.endsEarly);
+    const std::size_t blockHeader = newer ? 12 : 8;
+    // where block 4 starts: after the header and three whole blocks
+    std::size_t fourth = 0x44;
+    for (int b = 0; b < 3; ++b) fourth += blockHeader + Compress(blocks[static_cast<std::size_t>(b)].content).size();
+    HeaderFixture more = header;
+    more.blockCount = static_cast<std::int32_t>(blocks.size()) + 5;
+    struct Case {
+      const char* what;
+      Bytes file;
+      int lastWhole;
+    };
+    const Case cases[] = {
+        {"cut one byte before the end", Bytes(file.begin(), file.end() - 1), static_cast<int>(blocks.size()) - 1},
+        {"cut inside block 4", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(fourth + 20)), 3},
+        {"cut inside block 4's header", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(fourth + 1)), 3},
+        {"cut where block 4 starts", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(fourth)), 3},
+        {"more blocks announced than written", BuildReplay(more, blocks), static_cast<int>(blocks.size())},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const ReplayAnalysis analysis = AnalyseBytes(c.file);
+      EXPECT_FALSE(analysis.Ok());
+      EXPECT_TRUE(analysis.ShowsPage());
+      EXPECT_TRUE(analysis.endsEarly);
+      EXPECT_EQ(analysis.problem, ReplayProblem::Damaged);
+      EXPECT_EQ(analysis.problemBlock, c.lastWhole);
+      EXPECT_EQ(analysis.blocksRead, c.lastWhole);
+      EXPECT_NE(analysis.problemText.find("; the last whole block is " + std::to_string(c.lastWhole)), std::string::npos)
+          << analysis.problemText;
+      EXPECT_LT(analysis.gameLengthSeconds, 3600u);
+      EXPECT_EQ(analysis.gameLengthSeconds, analysis.stream.gameClock);
+      const std::string page = BuildReportPage(analysis, PageFile{"cut.w3g", "2024/1/5 9:03:07"});
+      EXPECT_NE(page.find("游戏时长：" + FormatClock(analysis.stream.gameClock) + "<br><font color=red>录像文件提前结束：只读到第" +
+                          std::to_string(c.lastWhole) + "块"),
+                std::string::npos);
+    }
+    EXPECT_EQ(AnalyseBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(fourth + 20))).problemOffset,
+              fourth - blockHeader - Compress(blocks[2].content).size());
+    // The replay tab's page of such a file is there too.
+    TempDir dir;
+    const std::string cut = dir.Write("cut.w3g", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(fourth + 20)));
+    EXPECT_NE(AnalyseReplay(cut, dir.Folder(), AnalysisCallbacks{}).find("录像文件提前结束"), std::string::npos);
+    // The whole file's page speaks of no early end.
+    EXPECT_EQ(BuildReportPage(whole, PageFile{"w.w3g", "x"}).find("提前结束"), std::string::npos);
   }
-  // More blocks announced than present.
-  HeaderFixture header;
-  header.blockCount = 60000;
-  EXPECT_TRUE(AnalyseBytes(BuildReplay(header, SplitIntoBlocks(stream, 500))).Ok());
 }
 
 // Blocks that each declare the largest size and inflate to zeros: the analysis inflates no more than the

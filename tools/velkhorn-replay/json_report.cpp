@@ -127,6 +127,7 @@ std::string ReportJson(const std::string& file, const replay::ReplayAnalysis& an
       root.Number("blocks", static_cast<std::uint64_t>(analysis.blocksRead));
       root.Number("inflated_bytes", analysis.inflatedBytes);
       root.Bool("inflate_limit_reached", analysis.inflateLimitReached);
+      root.Bool("ends_early", analysis.endsEarly);
       if (!analysis.diagnostic.empty()) root.Text("diagnostic", analysis.diagnostic);
       root.Text("game_name", record.gameName);
       root.Text("creator", record.creator);

@@ -189,7 +189,8 @@ int Run(const std::vector<std::string>& args) {
       ok = false;
     }
     std::optional<fs::path> target;
-    if (outDir && (json || analysis.Ok())) {
+    // A replay that ends early is reported as damaged and still gets its page.
+    if (outDir && (json || analysis.ShowsPage())) {
       fs::path wanted = replay::PathFromUtf8(*outDir) / replay::PathFromUtf8(job.relativeName);
       wanted.replace_extension(json ? ".json" : ".html");
       target = outputs.Take(wanted, job.shownPath);
@@ -197,7 +198,7 @@ int Run(const std::vector<std::string>& args) {
     std::string text;
     if (json) {
       text = replaytool::ReportJson(job.shownPath, analysis) + "\n";
-    } else if (analysis.Ok()) {
+    } else if (analysis.ShowsPage()) {
       replay::PageFile page;
       page.fileName = job.relativeName;
       page.savedTime = replay::FormatSavedTime(replay::FileCreationTime(job.file));
