@@ -1,12 +1,14 @@
 // WinHTTP transfers under Wine against a loopback server run by the test itself: the states reach the
 // interface thread from its message loop, replies are read in pieces, and broken, silent and unaccepted
-// connections end in the error state through the time-outs.
+// connections end in the error state through the time-outs; replies past their bounds or their deadline,
+// redirects to elsewhere and a failing worker end as the transfer seam promises.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/debug_log.h"
 #include "platform/win32/win32_http.h"
 #include "unit/http_pieces.h"
 
@@ -204,7 +208,7 @@ class Win32HttpTest : public ::testing::Test {
     return true;
   }
   bool Finished() const {
-    return !seen.empty() && seen.back().state != HttpState::ResponseReceived;
+    return !seen.empty() && (seen.back().state == HttpState::Error || seen.back().state == HttpState::ResponseCompleted);
   }
   std::vector<int> States() const {
     std::vector<int> states;
@@ -395,6 +399,252 @@ TEST_F(Win32HttpTest, NothingIsReportedAfterCancelOrAfterTheHandlerDropsTheTrans
   ASSERT_TRUE(PumpUntil([&] { return second.Replied() == 1 && !seen.empty(); }));
   PumpUntil([] { return false; }, 1);
   EXPECT_EQ(States(), (std::vector<int>{8}));
+}
+
+// Sends `piece` until the client goes or the server stops: a service that never stops sending.
+void SendForever(LoopbackServer& self, SOCKET s, const std::string& piece) {
+  while (self.Wait(0)) {
+    if (send(s, piece.data(), static_cast<int>(piece.size()), 0) <= 0) return;
+  }
+}
+
+TEST_F(Win32HttpTest, ABodyThatNeverStopsEndsInErrorAtItsBound) {
+  struct Case {
+    const char* what;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"announced far larger", "HTTP/1.1 200 X\r\nContent-Length: 10000000000\r\nConnection: close\r\n\r\n"},
+      {"no length at all", "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+      SendAll(s, c.head);
+      SendForever(self, s, std::string(16 * 1024, 'x'));
+    });
+    HttpRequest request;
+    request.url = server.Url("/war3/longdate/links.asp");
+    request.maxBodyBytes = 256 * 1024;
+    auto transfer = Start(request);
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); })) << "a reply past its bound must end";
+    EXPECT_EQ(States(), (std::vector<int>{8, 11}));
+    EXPECT_LE(transfer->ReceivedBytes(), request.maxBodyBytes);
+    EXPECT_EQ(transfer->GetChunk(1024), "");
+  }
+}
+
+TEST_F(Win32HttpTest, AHeadPastItsBoundEndsInError) {
+  struct Case {
+    const char* what;
+    int lines;
+    std::size_t lineBytes;
+    std::vector<int> expected;
+  };
+  // Wine's client reads the head inside the request's sending, at a cost that grows with the square of
+  // its lines (5,000 lines: about 4 s of one core). The bound of the head is held after it; the
+  // deadline ends the transfer meanwhile, so the program hears of it on time whatever the client does.
+  const Case cases[] = {
+      {"a thousand short lines (about 21 KB)", 1000, 21, {8, 12}},
+      {"a hundred long lines past 64 KiB", 100, 1000, {11}},
+      {"five thousand short lines past 64 KiB", 5000, 25, {11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    std::string many;
+    for (int i = 0; i < c.lines; ++i) {
+      std::string line = "X-Line-" + std::to_string(i) + ": ";
+      line.append(c.lineBytes - 2 - std::min(line.size(), c.lineBytes - 2), 'h');
+      many += line + "\r\n";
+    }
+    LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(200, 2, many) + "ok"); });
+    HttpRequest request;
+    request.url = server.Url("/war3/longdate/news.asp");
+    request.deadlineMs = 2000;
+    const auto started = Clock::now();
+    auto transfer = Start(request);
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+    std::printf("%s, %zu bytes: %s after %.0f ms\n", c.what, many.size(),
+                seen.back().state == HttpState::Error ? "Error" : "completed",
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    EXPECT_EQ(States(), c.expected);
+  }
+}
+
+TEST_F(Win32HttpTest, AReplyThatDripsEndsInErrorAtTheDeadline) {
+  struct Case {
+    const char* what;
+    std::string first;      // sent at once
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"the body drips", Head(200, 100000), {8, 11}},
+      {"no length, the body drips", "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n", {8, 11}},
+      {"the head drips", "HTTP/1.1 200 X\r\n", {11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+      SendAll(s, c.first);
+      // One byte every 100 ms: far inside the stall time-out, never done.
+      while (self.Wait(100)) {
+        if (send(s, "a", 1, 0) <= 0) return;
+      }
+    });
+    HttpRequest request;
+    request.url = server.Url("/war3/longdate/links.asp");
+    request.stallTimeoutMs = 1000;
+    request.deadlineMs = 1500;
+    const auto started = Clock::now();
+    auto transfer = Start(request);
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 30)) << "a dripping reply must end";
+    std::printf("%s: Error after %.0f ms (deadline 1500 ms)\n", c.what,
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    EXPECT_EQ(States(), c.expected);
+  }
+}
+
+TEST_F(Win32HttpTest, AStreamedBodyIsHandedOutWhileItComesAndTheCountMoves) {
+  std::string body;
+  for (int i = 0; i < 6000; ++i) body.push_back(static_cast<char>('a' + i % 26));
+  for (bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed ? "streamed" : "whole");
+    seen.clear();
+    LoopbackServer server([&](LoopbackServer& self, SOCKET s, const std::string&) {
+      SendAll(s, Head(200, body.size()) + body.substr(0, 3000));
+      if (self.Wait(-1)) SendAll(s, body.substr(3000));
+    });
+    HttpRequest request;
+    request.url = server.Url("/war3/maps/a.w3x");
+    request.streamBody = streamed;
+    auto transfer = Start(request);
+    ASSERT_TRUE(PumpUntil([&] { return transfer->ReceivedBytes() == 3000; })) << "the count must move before the end";
+    std::string read;
+    if (streamed) {
+      ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back().state == HttpState::BodyArrived; }));
+      read = Joined(ReadPieces(*transfer));
+      EXPECT_EQ(read, body.substr(0, 3000)) << "what has arrived is handed out";
+    } else {
+      EXPECT_EQ(transfer->GetChunk(1024), "") << "a whole reply is read once complete";
+    }
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+    read += Joined(ReadPieces(*transfer));
+    EXPECT_EQ(read, body);
+    EXPECT_EQ(transfer->ReceivedBytes(), body.size());
+    std::vector<int> states = States();
+    EXPECT_EQ(states.front(), 8);
+    EXPECT_EQ(states.back(), 12);
+    const auto arrivals = std::count(states.begin(), states.end(), 10);
+    if (streamed) {
+      EXPECT_GE(arrivals, 1);
+      EXPECT_EQ(arrivals + 2, static_cast<long>(states.size())) << "only BodyArrived between the two";
+    } else {
+      EXPECT_EQ(arrivals, 0) << "no BodyArrived unless asked for";
+    }
+  }
+}
+
+TEST_F(Win32HttpTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
+  std::string location;
+  std::string redirectStatus;
+  LoopbackServer other([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(200, 5) + "taken"); });
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string& sent) {
+    if (sent.find(" /war3/moved.asp ") != std::string::npos) {
+      SendAll(s, Head(200, 4) + "here");
+    } else {
+      SendAll(s, "HTTP/1.1 " + redirectStatus + " Moved\r\nLocation: " + location +
+                     "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+    }
+  });
+  const std::string port = server.Url("").substr(std::string("http://127.0.0.1:").size());
+  struct Case {
+    const char* what;
+    std::string status;
+    std::string location;
+    std::string method;
+    bool follow;
+    int expectedStatus;
+    std::vector<std::string> sent;  // request lines and bodies the server saw
+    int otherSaw;
+  };
+  const Case cases[] = {
+      {"a path on the same host", "302", "/war3/moved.asp", "GET", true, 200,
+       {"GET /war3/a.asp HTTP/1.1|", "GET /war3/moved.asp HTTP/1.1|"}, 0},
+      {"307 re-sends the body to the same host", "307", "http://127.0.0.1:" + port + "/war3/moved.asp", "POST", true,
+       200, {"POST /war3/a.asp HTTP/1.1|p=secret", "POST /war3/moved.asp HTTP/1.1|p=secret"}, 0},
+      {"303 goes on as GET", "303", "/war3/moved.asp", "POST", true, 200,
+       {"POST /war3/a.asp HTTP/1.1|p=secret", "GET /war3/moved.asp HTTP/1.1|"}, 0},
+      {"another port", "307", other.Url("/steal.asp"), "POST", true, 307, {"POST /war3/a.asp HTTP/1.1|p=secret"}, 0},
+      {"another host name", "302", "http://localhost:" + port + "/war3/moved.asp", "GET", true, 302,
+       {"GET /war3/a.asp HTTP/1.1|"}, 0},
+      {"another scheme", "302", "https://127.0.0.1:" + port + "/war3/moved.asp", "GET", true, 302,
+       {"GET /war3/a.asp HTTP/1.1|"}, 0},
+      {"a login follows none", "307", "/war3/moved.asp", "POST", false, 307, {"POST /war3/a.asp HTTP/1.1|p=secret"},
+       0},
+  };
+  std::size_t before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    location = c.location;
+    redirectStatus = c.status;
+    HttpRequest request;
+    request.url = server.Url("/war3/a.asp");
+    request.method = c.method;
+    if (c.method == "POST") request.body = "p=secret";
+    request.followRedirects = c.follow;
+    auto transfer = Start(request);
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+    EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+    EXPECT_EQ(transfer->Status(), c.expectedStatus);
+    EXPECT_EQ(transfer->GetChunk(1024), c.expectedStatus == 200 ? "here" : "moved");
+    std::vector<std::string> requests = server.Requests();
+    std::vector<std::string> sent;
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      const std::string& r = requests[i];
+      sent.push_back(r.substr(0, r.find("\r\n")) + "|" + r.substr(r.find("\r\n\r\n") + 4));
+    }
+    before = requests.size();
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(static_cast<int>(other.Requests().size()), c.otherSaw);
+  }
+}
+
+std::mutex g_logMutex;
+std::vector<std::string> g_logLines;
+void CaptureLog(std::string_view line) noexcept {
+  try {
+    std::lock_guard lock(g_logMutex);
+    g_logLines.emplace_back(line);
+  } catch (...) {
+  }
+}
+
+TEST_F(Win32HttpTest, AFailureInTheWorkerIsAFailedTransferAndIsLogged) {
+  DebugLog log({}, DebugLog::kDefaultCapBytes, &CaptureLog);
+  InstallDebugLog(&log, nullptr);
+  g_logLines.clear();
+  SetHttpAppendHookForTests([] { throw std::bad_alloc(); });
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) { SendAll(s, Head(200, 4) + "body"); });
+  auto transfer = Get(server.Url("/war3/longdate/links.asp"));
+  const bool ended = PumpUntil([&] { return Finished(); });
+  SetHttpAppendHookForTests(nullptr);
+  InstallDebugLog(nullptr, nullptr);
+  ASSERT_TRUE(ended) << "a worker that fails must still end its transfer";
+  EXPECT_EQ(States(), (std::vector<int>{8, 11}));
+  ASSERT_EQ(g_logLines.size(), 1u);
+  EXPECT_NE(g_logLines[0].find("transfer worker: out of memory"), std::string::npos) << g_logLines[0];
+
+  // The next transfer works as before.
+  seen.clear();
+  auto next = Get(server.Url("/war3/longdate/links.asp"));
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }));
+  EXPECT_EQ(States(), (std::vector<int>{8, 12}));
+  EXPECT_EQ(next->GetChunk(1024), "body");
 }
 
 // Throughput of one large reply over loopback, by hand:

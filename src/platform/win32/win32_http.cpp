@@ -5,18 +5,24 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/debug_log.h"
 #include "platform/win32/win32_text.h"
 
 namespace velkhorn::platform::win32 {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr DWORD kReadBytes = 64 * 1024;
+
+std::atomic<void (*)()> g_beforeAppend{nullptr};
 
 // Closes a WinHTTP handle when it goes out of scope.
 struct Handle {
@@ -31,6 +37,7 @@ struct Handle {
   explicit operator bool() const { return h != nullptr; }
 };
 
+// The status line and the header block as they came, or empty when the system gives none.
 std::string RawHeaders(HINTERNET request) {
   DWORD size = 0;
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
@@ -53,7 +60,14 @@ long long AnnouncedLength(const HttpReplyBuffer& reply) {
   return error == std::errc{} && end == text.data() + text.size() && !text.empty() ? value : -1;
 }
 
+DWORD Millis(Clock::duration d) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  return static_cast<DWORD>(std::clamp<long long>(ms, 1, 0x7FFFFFFF));
+}
+
 }  // namespace
+
+void SetHttpAppendHookForTests(void (*hook)()) { g_beforeAppend = hook; }
 
 struct Win32Http::Session {
   HINTERNET handle = nullptr;
@@ -70,7 +84,13 @@ struct Win32Http::Job {
   HttpRequest request;
   HWND window = nullptr;
   std::shared_ptr<Session> session;
-  std::atomic<bool> abandoned{false};  // set by the interface thread; the worker stops at its next step
+  Clock::time_point deadline;
+  std::atomic<bool> abandoned{false};       // set by the interface thread; the worker stops at its next step
+  std::atomic<bool> arrivalPending{false};  // a BodyArrived is on its way to the interface thread
+  // Why the worker failed, when it failed by an exception: a fixed text, told to the debug log by the
+  // interface thread (the log is written from the loop only).
+  std::atomic<const char*> failure{nullptr};
+  HANDLE deadlineTimer = nullptr;  // fires Error at the deadline even while the worker waits in the client
 
   // Interface thread only.
   std::function<void(HttpState)> onState;
@@ -82,81 +102,140 @@ struct Win32Http::Job {
   mutable std::mutex mutex;
   HttpReplyBuffer reply;
 
-  // Worker: hands a state to the interface thread.
-  void Post(const std::shared_ptr<Job>& self, HttpState state) {
-    if (abandoned) return;
-    auto* held = new std::shared_ptr<Job>(self);
-    if (!PostMessageW(window, kMsgHttpState, static_cast<WPARAM>(state), reinterpret_cast<LPARAM>(held))) delete held;
+  // Any thread: hands a state to the interface thread.
+  void Post(const std::shared_ptr<Job>& self, HttpState state) { PostHeld(new std::shared_ptr<Job>(self), state); }
+  // The same with a holder made beforehand: the final state needs no allocation to go out.
+  void PostHeld(std::shared_ptr<Job>* held, HttpState state) {
+    if (abandoned || !PostMessageW(window, kMsgHttpState, static_cast<WPARAM>(state), reinterpret_cast<LPARAM>(held))) {
+      delete held;
+    }
   }
 
-  // Worker: the whole transfer; returns the final state.
+  bool Late() const { return Clock::now() >= deadline; }
+
+  // Worker: the whole transfer, redirects included; returns the final state.
   HttpState Run(const std::shared_ptr<Job>& self);
+  // Worker: reads the body of an answered request.
+  HttpState ReadBody(const std::shared_ptr<Job>& self, HINTERNET http);
 };
 
 HttpState Win32Http::Job::Run(const std::shared_ptr<Job>& self) {
   if (!session || !session->handle) return HttpState::Error;
-  std::wstring url = Wide(request.url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof(parts);
-  parts.dwSchemeLength = static_cast<DWORD>(-1);
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return HttpState::Error;
-  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return HttpState::Error;
-  std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-  std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
-  target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  if (target.empty()) target = L"/";
+  std::string url = request.url;
+  std::string method = HttpMethod(request.method);
+  std::string body = request.body;
+  for (int redirects = 0;; ++redirects) {
+    if (abandoned || Late()) return HttpState::Error;
+    std::wstring wideUrl = Wide(url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts)) return HttpState::Error;
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return HttpState::Error;
+    std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.empty()) target = L"/";
 
-  Handle connection(WinHttpConnect(session->handle, host.c_str(), parts.nPort, 0));
-  if (!connection) return HttpState::Error;
-  const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-  Handle http(WinHttpOpenRequest(connection.h, Wide(HttpMethod(request.method)).c_str(), target.c_str(), nullptr,
-                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-  if (!http) return HttpState::Error;
-  // Resolving and connecting share the connect time-out; sending and every wait for reply bytes get the
-  // stall time-out, so a reply that keeps moving is never cut however long it takes.
-  const int connectMs = std::max(1, request.connectTimeoutMs);
-  const int stallMs = std::max(1, request.stallTimeoutMs);
-  WinHttpSetTimeouts(http.h, connectMs, connectMs, stallMs, stallMs);
-  // The wait for the status line and headers has a time-out of its own (90 s unless set).
-  DWORD headersMs = static_cast<DWORD>(stallMs);
-  WinHttpSetOption(http.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersMs, sizeof(headersMs));
+    Handle connection(WinHttpConnect(session->handle, host.c_str(), parts.nPort, 0));
+    if (!connection) return HttpState::Error;
+    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    Handle http(WinHttpOpenRequest(connection.h, Wide(method).c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                   WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!http) return HttpState::Error;
+    // Resolving and connecting share the connect time-out; sending and every wait for reply bytes get the
+    // stall time-out, so a reply that keeps moving is never cut by it; none waits past the deadline.
+    const DWORD left = Millis(deadline - Clock::now());
+    const DWORD connectMs = std::min<DWORD>(static_cast<DWORD>(std::max(1, request.connectTimeoutMs)), left);
+    const DWORD stallMs = std::min<DWORD>(static_cast<DWORD>(std::max(1, request.stallTimeoutMs)), left);
+    WinHttpSetTimeouts(http.h, static_cast<int>(connectMs), static_cast<int>(connectMs), static_cast<int>(stallMs),
+                       static_cast<int>(stallMs));
+    // The wait for the status line and headers has a time-out of its own (90 s unless set).
+    DWORD headersMs = stallMs;
+    WinHttpSetOption(http.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersMs, sizeof(headersMs));
+    // Redirects are this program's to follow (only to the same scheme, host and port), never the client's.
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(http.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof(noRedirects));
+    DWORD headBytes = static_cast<DWORD>(kHttpMaxHeaderBytes);
+    WinHttpSetOption(http.h, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headBytes, sizeof(headBytes));
 
-  std::wstring headers = Wide(request.headers);
-  const auto bodySize = static_cast<DWORD>(request.body.size());
-  void* body = bodySize ? request.body.data() : WINHTTP_NO_REQUEST_DATA;
-  if (!WinHttpSendRequest(http.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                          headers.empty() ? 0 : static_cast<DWORD>(-1L), body, bodySize, bodySize, 0)) {
-    return HttpState::Error;
+    std::wstring headers = Wide(request.headers);
+    const auto bodySize = static_cast<DWORD>(body.size());
+    void* data = bodySize ? body.data() : WINHTTP_NO_REQUEST_DATA;
+    if (!WinHttpSendRequest(http.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                            headers.empty() ? 0 : static_cast<DWORD>(-1L), data, bodySize, bodySize, 0)) {
+      return HttpState::Error;
+    }
+    if (abandoned || !WinHttpReceiveResponse(http.h, nullptr) || Late()) return HttpState::Error;
+
+    DWORD status = 0;
+    DWORD size = sizeof(status);
+    WinHttpQueryHeaders(http.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                        &status, &size, WINHTTP_NO_HEADER_INDEX);
+    std::string head = RawHeaders(http.h);
+    // Where the client itself does not hold the head to its bound, it is held here (counted as it came,
+    // before the conversion to UTF-16 and back that reading it takes).
+    if (head.size() > kHttpMaxHeaderBytes) return HttpState::Error;
+    HttpReplyBuffer answer;
+    answer.SetHead(static_cast<int>(status), std::move(head));
+    if (request.followRedirects && IsRedirectStatus(static_cast<int>(status)) && redirects < kHttpMaxRedirects) {
+      std::string next = SameOriginRedirect(url, answer.Header("Location"));
+      if (!next.empty()) {
+        url = std::move(next);
+        const bool keepsBody = status == 307 || status == 308 || ((status == 301 || status == 302) && method == "GET");
+        if (!keepsBody) {
+          method = "GET";
+          body.clear();
+        }
+        continue;
+      }
+    }
+    {
+      std::lock_guard lock(mutex);
+      reply = std::move(answer);
+    }
+    Post(self, HttpState::ResponseReceived);
+    return ReadBody(self, http.h);
   }
-  if (abandoned || !WinHttpReceiveResponse(http.h, nullptr)) return HttpState::Error;
+}
 
-  DWORD status = 0;
-  DWORD size = sizeof(status);
-  WinHttpQueryHeaders(http.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+HttpState Win32Http::Job::ReadBody(const std::shared_ptr<Job>& self, HINTERNET http) {
   long long announced = -1;
   {
     std::lock_guard lock(mutex);
-    reply.SetHead(static_cast<int>(status), RawHeaders(http.h));
     announced = AnnouncedLength(reply);
   }
-  Post(self, HttpState::ResponseReceived);
-
   std::vector<char> buffer(kReadBytes);
-  long long received = 0;
+  std::uint64_t received = 0;
   while (!abandoned) {
+    if (Late()) return HttpState::Error;
+    // Asking what is there first makes the read return with it: a read of the whole buffer would wait
+    // for the buffer to fill, and the count and a streamed body would move only in large steps.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(http, &available)) return HttpState::Error;
+    if (abandoned || Late()) return HttpState::Error;
     DWORD read = 0;
-    if (!WinHttpReadData(http.h, buffer.data(), kReadBytes, &read)) return HttpState::Error;
+    if (available > 0 &&
+        !WinHttpReadData(http, buffer.data(), std::min<DWORD>(available, kReadBytes), &read)) {
+      return HttpState::Error;
+    }
     if (read == 0) break;
+    // A body past its bound ends here, before it takes the memory.
+    if (read > request.maxBodyBytes - std::min(received, request.maxBodyBytes)) return HttpState::Error;
     received += read;
-    std::lock_guard lock(mutex);
-    reply.Append(std::string_view(buffer.data(), read));
+    if (auto hook = g_beforeAppend.load()) hook();
+    {
+      std::lock_guard lock(mutex);
+      reply.Append(std::string_view(buffer.data(), read));
+    }
+    if (request.streamBody && !arrivalPending.exchange(true)) Post(self, HttpState::BodyArrived);
   }
+  if (abandoned) return HttpState::Error;
   // A connection that closes before the announced size arrived is a broken reply, not a short one.
-  if (announced >= 0 && received != announced) return HttpState::Error;
+  if (announced >= 0 && received != static_cast<unsigned long long>(announced)) return HttpState::Error;
   return HttpState::ResponseCompleted;
 }
 
@@ -178,7 +257,7 @@ class Win32Transfer final : public HttpTransfer {
     return job_->reply.Header(name);
   }
   std::string GetChunk(std::size_t maxBytes) override {
-    if (!job_->complete) return {};
+    if (!job_->complete && !(job_->request.streamBody && job_->headSeen)) return {};
     std::lock_guard lock(job_->mutex);
     return job_->reply.TakeChunk(maxBytes);
   }
@@ -195,17 +274,31 @@ class Win32Transfer final : public HttpTransfer {
   std::shared_ptr<Win32Http::Job> job_;
 };
 
+// Timer-queue callback at a job's deadline: the transfer ends now, whatever the worker is waiting for.
+void CALLBACK DeadlinePassed(void* context, BOOLEAN) {
+  auto* job = static_cast<std::shared_ptr<Win32Http::Job>*>(context);
+  try {
+    (*job)->Post(*job, HttpState::Error);
+  } catch (...) {
+  }
+  (*job)->abandoned = true;
+}
+
 }  // namespace
 
 Win32Http::Win32Http(MessageWindow& window) : window_(window), session_(std::make_shared<Session>()) {
   window_.On(kMsgHttpState, "transfer state", [](WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<std::shared_ptr<Job>> held(reinterpret_cast<std::shared_ptr<Job>*>(lParam));
     std::shared_ptr<Job> job = *held;  // keeps the job while its handler may destroy the transfer
-    if (job->over) return;
     auto state = static_cast<HttpState>(wParam);
+    if (state == HttpState::BodyArrived) job->arrivalPending = false;  // later arrivals are told again
+    if (state == HttpState::Error) {
+      if (const char* failure = job->failure.exchange(nullptr)) ReportFailure("transfer worker", failure);
+    }
+    if (job->over) return;
     if (state == HttpState::ResponseReceived) {
       job->headSeen = true;
-    } else {
+    } else if (state != HttpState::BodyArrived) {
       job->over = true;
       job->complete = state == HttpState::ResponseCompleted;
     }
@@ -224,13 +317,45 @@ std::unique_ptr<HttpTransfer> Win32Http::Start(const HttpRequest& request, std::
   job->window = window_.handle();
   job->session = session_;
   job->onState = std::move(onState);
+  job->deadline = Clock::now() + std::chrono::milliseconds(std::max(1, request.deadlineMs));
+  // The deadline's holder lives until the worker has ended the timer (or for good with a worker that
+  // never returns from the client).
+  auto* timerHolder = new std::shared_ptr<Job>(job);
+  if (!CreateTimerQueueTimer(&job->deadlineTimer, nullptr, &DeadlinePassed, timerHolder,
+                             static_cast<DWORD>(std::max(1, request.deadlineMs)), 0, WT_EXECUTEONLYONCE)) {
+    job->deadlineTimer = nullptr;
+    delete timerHolder;
+    timerHolder = nullptr;
+  }
+  auto* finalHolder = new std::shared_ptr<Job>(job);
   try {
-    std::thread([job] {
-      HttpState end = job->Run(job);
-      job->Post(job, end);
+    std::thread([job, timerHolder, finalHolder] {
+      HttpState end = HttpState::Error;
+      // Whatever fails in here (an allocation while the reply grows, a failure of the client) is a failed
+      // transfer, never the end of the program.
+      try {
+        end = job->Run(job);
+      } catch (...) {
+        job->failure = CurrentExceptionKind();
+        end = HttpState::Error;
+      }
+      if (job->deadlineTimer != nullptr) {
+        DeleteTimerQueueTimer(nullptr, job->deadlineTimer, INVALID_HANDLE_VALUE);  // waits for a running callback
+        delete timerHolder;
+      }
+      if (end == HttpState::Error) {
+        std::lock_guard lock(job->mutex);
+        job->reply.DropBody();  // a failed reply is never read
+      }
+      job->PostHeld(finalHolder, end);
     }).detach();
   } catch (...) {
-    job->Post(job, HttpState::Error);  // no thread: the request fails the same way as any other
+    // No thread: the request fails the same way as any other.
+    if (job->deadlineTimer != nullptr) {
+      DeleteTimerQueueTimer(nullptr, job->deadlineTimer, INVALID_HANDLE_VALUE);
+      delete timerHolder;
+    }
+    job->PostHeld(finalHolder, HttpState::Error);
   }
   return std::make_unique<Win32Transfer>(job);
 }

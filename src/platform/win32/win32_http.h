@@ -2,7 +2,9 @@
 // HTTP transfers through WinHTTP. Each transfer runs the system's synchronous client on a worker thread
 // of its own; the worker hands every state to the user-interface thread by posting a message to the
 // program's message window, so handlers run from the message loop and the window never waits on the
-// network.
+// network. The worker holds a reply to its bounds and follows redirects itself; the deadline is also
+// kept by a timer of its own, because a head that drips keeps the client waiting however long it takes.
+// Whatever fails inside a worker ends its transfer with Error and is written to the debug log.
 #include <windows.h>
 
 #include <memory>
@@ -29,5 +31,8 @@ class Win32Http final : public HttpTransfers {
   MessageWindow& window_;
   std::shared_ptr<Session> session_;
 };
+
+// Tests only: called on the worker before each piece of a body is kept, so a test can make it fail there.
+void SetHttpAppendHookForTests(void (*hook)());
 
 }  // namespace velkhorn::platform::win32
