@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
+// A blank or a tab would split the path into arguments of the game's command line.
 std::string QuotedIfBlank(std::string_view text) {
-  if (text.find(' ') == std::string_view::npos) return std::string(text);
+  if (text.find_first_of(" \t") == std::string_view::npos) return std::string(text);
   return "\"" + std::string(text) + "\"";
 }
 

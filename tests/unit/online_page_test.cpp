@@ -85,6 +85,11 @@ TEST(ReportPage, ItsCommandsAreTheLinksThePageCarries) {
             "\"D:\\Warcraft III\\war3.exe\" -loadfile D:\\r\\a.w3g");
   EXPECT_EQ(replay::ReplayLaunchCommand("D:\\War3", "-window -loadfile", "D:\\my replays\\a b.w3g"),
             "\"D:\\War3\\war3.exe\" -window -loadfile \"D:\\my replays\\a b.w3g\"");
+  // A replay's file name is outside text: whatever it holds stays one argument of the game's command line.
+  EXPECT_EQ(replay::ReplayLaunchCommand("D:\\War3", "-loadfile", "D:\\r\\x -window -loadfile C:\\evil.w3g"),
+            "\"D:\\War3\\war3.exe\" -loadfile \"D:\\r\\x -window -loadfile C:\\evil.w3g\"");
+  EXPECT_EQ(replay::ReplayLaunchCommand("D:\\War3", "-loadfile", "D:\\r\\x\t-window.w3g"),
+            "\"D:\\War3\\war3.exe\" -loadfile \"D:\\r\\x\t-window.w3g\"");
 }
 
 }  // namespace
