@@ -58,6 +58,18 @@ void Form2::BuildMapPage() {
     l.SetColours({}, ui::kPageColour);
     DownInfo[static_cast<std::size_t>(i)] = &l;
   }
+  // Below the progress, free while no catalogue can be ticked (wraps to three lines).
+  CatalogueInfo = &window.Add<ui::Label>("CatalogueInfo", page);
+  CatalogueInfo->SetBounds(At(412, 302, 196, 36));
+  CatalogueInfo->SetColours({}, ui::kPageColour);
+  ShowCatalogueTrouble(online::CatalogueTrouble::Waiting);
+}
+
+void Form2::ShowCatalogueTrouble(online::CatalogueTrouble trouble, int status) {
+  // A catalogue once there stays: a later failed request has nothing to say on its page.
+  if (MapsSplit.size() > 1) trouble = online::CatalogueTrouble::None;
+  CatalogueInfo->SetText(online::CatalogueTroubleText(trouble, status));
+  CatalogueInfo->SetVisible(trouble != online::CatalogueTrouble::None);
 }
 
 void Form2::MapListUpdate() {

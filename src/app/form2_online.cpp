@@ -113,7 +113,8 @@ void Form2::Command1_Click() {
   UserPass = Text56->text();
   switch (online::CheckSubmit(UserName, UserPass, LoginCheck != 0)) {
     case online::SubmitCheck::Waiting:
-      SetStatus(online::kStatusWaiting);
+      // Said until the answer comes, however long the request takes.
+      strip_->Hold(std::string(online::kStatusWaiting));
       return;
     case online::SubmitCheck::BadName:
       SetStatus(online::kStatusBadName);
@@ -129,12 +130,13 @@ void Form2::Command1_Click() {
   LoginCheck = 1;
   Text55->SetEnabled(false);
   Text56->SetEnabled(false);
-  SetStatus(online::kStatusSending);
+  strip_->Hold(std::string(online::kStatusSending));
   form4_->Load(app_.WebBase() + std::string(online::kLoginPath), online::LoginBody(UserName, UserPass, Md5Link),
                [this](bool ok, std::string reply) { OnLoginAnswer(ok, std::move(reply)); });
 }
 
 void Form2::EndLoginRequest() {
+  strip_->Release();
   Text55->SetEnabled(true);
   Text56->SetEnabled(true);
   LoginCheck = 0;
@@ -257,6 +259,7 @@ void Form2::Command3_Click() {
 }
 
 void Form2::CatalogueArrived() {
+  ShowCatalogueTrouble(online::CatalogueTrouble::None);
   for (int i = 9; i <= 13; ++i) DefaultCheck[static_cast<std::size_t>(i)]->SetEnabled(true);
   MapListUpdate();
 }

@@ -12,6 +12,7 @@
 #include "app/online_windows.h"
 #include "app/page_pane.h"
 #include "online/login.h"
+#include "online/maps.h"
 #include "online/page.h"
 #include "platform/platform.h"
 #include "replay/game_monitor.h"
@@ -142,6 +143,9 @@ class Form2 final : private input::MainWindowLink {
   // maps to download, DefaultCheck(9) … (13) the category filter ----
   std::array<ui::Button*, 3> DownMap{};   // 1 "下载选中地图", 2 "停止所有下载"
   std::array<ui::Label*, 6> DownInfo{};   // 1 … 5: the map, the bar, the share, the size, the bytes read
+  // Until the catalogue is there: that it is asked for, or why it is not there yet.
+  ui::Label* CatalogueInfo = nullptr;
+  void ShowCatalogueTrouble(online::CatalogueTrouble trouble, int status = 0);
   // The catalogue lines the list shows, in its order, then one empty element.
   std::vector<std::string> MapsTempList;
   // The download request: "category|name|address|stem|position$" per ticked map.

@@ -27,6 +27,7 @@ void Form5::Load() {
   // A catalogue address that is not a web address is never asked for: the news come next.
   if (step == online::OnlineStep::Catalogue && online::CatalogueAddress(app_.form3().LinkSplit).empty()) {
     step = online::OnlineStep::News;
+    app_.form2().ShowCatalogueTrouble(online::CatalogueTrouble::NotOffered);
   }
   Request(step);
 }
@@ -55,6 +56,12 @@ void Form5::Request(online::OnlineStep step) {
 
 void Form5::OnReply(bool ok, std::string reply) {
   if (!ok) {
+    // The catalogue is not there while the links or the catalogue fail: the map page says why.
+    if (step_ != online::OnlineStep::News) {
+      const bool refused = request_.outcome() == online::ServiceRequest::Outcome::Refused;
+      app_.form2().ShowCatalogueTrouble(refused ? online::CatalogueTrouble::Refused : online::CatalogueTrouble::NoAnswer,
+                                        request_.status());
+    }
     Unload();
     return;
   }
@@ -62,6 +69,7 @@ void Form5::OnReply(bool ok, std::string reply) {
     TakeReply(reply);
   } catch (...) {
     platform::ReportCurrentException("Form5 reply");
+    if (step_ != online::OnlineStep::News) app_.form2().ShowCatalogueTrouble(online::CatalogueTrouble::Unreadable);
     Unload();
   }
 }
@@ -97,12 +105,14 @@ void Form5::TakeReply(const std::string& reply) {
   Form3& tray = app_.form3();
   const std::string text = ReadBack(reply, step_ == online::OnlineStep::Catalogue);
   if (!online::IsAcceptedReply(text)) {
+    if (step_ != online::OnlineStep::News) main.ShowCatalogueTrouble(online::CatalogueTrouble::Unreadable);
     Unload();
     return;
   }
   switch (step_) {
     case online::OnlineStep::Links:
       tray.LinkSplit = online::SplitText(online::FramedBody(text), "|");
+      if (online::CatalogueAddress(tray.LinkSplit).empty()) main.ShowCatalogueTrouble(online::CatalogueTrouble::NotOffered);
       Request(main.MapsSplit.size() > 1 || online::CatalogueAddress(tray.LinkSplit).empty() ? online::OnlineStep::News
                                                                                            : online::OnlineStep::Catalogue);
       return;

@@ -151,4 +151,22 @@ std::string DownloadEndMessage(int count, int stored) {
          std::to_string(count - stored) + "个！";
 }
 
+std::string CatalogueTroubleText(CatalogueTrouble trouble, int status) {
+  switch (trouble) {
+    case CatalogueTrouble::None:
+      return {};
+    case CatalogueTrouble::Waiting:
+      return "正在取得地图列表……";
+    case CatalogueTrouble::NoAnswer:
+      return "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试";
+    case CatalogueTrouble::Refused:
+      return "地图列表尚未取得：服务器拒绝了请求（状态" + std::to_string(status) + "），稍后自动重试";
+    case CatalogueTrouble::Unreadable:
+      return "地图列表尚未取得：服务器的回复无法识别，稍后自动重试";
+    case CatalogueTrouble::NotOffered:
+      return "服务器没有提供地图列表";
+  }
+  return {};
+}
+
 }  // namespace velkhorn::online

@@ -84,4 +84,16 @@ std::string ProgressBar(std::int64_t received, std::int64_t total);
 // "选中N个，下载成功N个，失败N个！"
 std::string DownloadEndMessage(int count, int stored);
 
+// Why the map page has no catalogue yet, as its page says it.
+enum class CatalogueTrouble {
+  None,        // it arrived: nothing is said
+  Waiting,     // asked for, no outcome yet
+  NoAnswer,    // the transfer failed: no connection, a time-out, a reply cut short or too long
+  Refused,     // the service answered with a status other than 200
+  Unreadable,  // a 200 reply that is not a catalogue (or links) at all
+  NotOffered,  // the links name no catalogue address
+};
+// The text for a trouble; `status` is the refusing reply's status.
+std::string CatalogueTroubleText(CatalogueTrouble trouble, int status);
+
 }  // namespace velkhorn::online

@@ -6,6 +6,8 @@ namespace velkhorn::online {
 
 void ServiceRequest::Start(std::string_view url, std::string_view method, std::string body, Done done) {
   Cancel();
+  outcome_ = Outcome::None;
+  status_ = 0;
   url_.assign(url);
   done_ = std::move(done);
   platform::HttpRequest request;
@@ -36,7 +38,10 @@ void ServiceRequest::OnState(platform::HttpState state) {
   std::unique_ptr<platform::HttpTransfer> transfer = std::move(transfer_);
   Done done = std::move(done_);
   std::string reply;
-  const bool ok = state == platform::HttpState::ResponseCompleted;
+  status_ = transfer->Status();
+  const bool completed = state == platform::HttpState::ResponseCompleted;
+  const bool ok = completed && status_ == 200;
+  outcome_ = ok ? Outcome::Answered : completed ? Outcome::Refused : Outcome::NoAnswer;
   if (ok) reply = ReadReply(*transfer);
   if (done) done(ok, std::move(reply));
 }

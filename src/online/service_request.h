@@ -13,8 +13,11 @@ namespace velkhorn::online {
 
 class ServiceRequest {
  public:
-  // ok false: the transfer reported an error (no connection, a time-out, a reply cut short).
+  // ok false: the transfer reported an error (no connection, a time-out, a reply cut short), or the
+  // reply's status was not 200 (an error page is no answer, whatever its body says).
   using Done = std::function<void(bool ok, std::string reply)>;
+  // How the last request ended, for a caller that says why it has nothing.
+  enum class Outcome { None, Answered, NoAnswer, Refused };
 
   explicit ServiceRequest(platform::HttpTransfers& http) : http_(http) {}
 
@@ -23,6 +26,9 @@ class ServiceRequest {
   void Cancel();
   bool underWay() const { return transfer_ != nullptr; }
   const std::string& url() const { return url_; }
+  Outcome outcome() const { return outcome_; }
+  // The status of the last reply; 0 when none came.
+  int status() const { return status_; }
 
   // The reply as the program reads it: pieces of at most 1024 bytes until a piece holds fewer than
   // two bytes, that last piece kept too.
@@ -35,6 +41,8 @@ class ServiceRequest {
   std::unique_ptr<platform::HttpTransfer> transfer_;
   std::string url_;
   Done done_;
+  Outcome outcome_ = Outcome::None;
+  int status_ = 0;
 };
 
 }  // namespace velkhorn::online

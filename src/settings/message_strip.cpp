@@ -34,6 +34,11 @@ void MessageStrip::Update(std::string text) {
   TextShowTime = kUpdateTicks;
 }
 
+void MessageStrip::Hold(std::string text) {
+  held_ = text;
+  Show(std::move(text));
+}
+
 void MessageStrip::Place() {
   // The part above the edge is cut off, so the strip unrolls from under the edge as it slides down.
   const int top = topEdge_ + Pixels(topTwips_);
@@ -42,6 +47,11 @@ void MessageStrip::Place() {
 }
 
 void MessageStrip::Tick() {
+  // A held text stops short of the slide back (the last 25 ticks); another message ends into it.
+  if (!held_.empty() && TextShowTime <= 26) {
+    if (TextShowText == held_) TextShowTime = kUpdateTicks;
+    else Show(held_);
+  }
   if (TextShowTime > 0) {
     if (TextShowTime >= kStartTicks) {
       strip_.SetText(TextShowText);

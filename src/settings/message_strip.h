@@ -22,6 +22,10 @@ class MessageStrip {
   void Show(std::string text);
   // A progress text updated in place: the strip keeps its position and stays for another 149 ticks.
   void Update(std::string text);
+  // A text that stands until Release: shown as a new message, kept at rest instead of sliding away, and
+  // shown again when a message shown meanwhile has had its time.
+  void Hold(std::string text);
+  void Release() { held_.clear(); }
   void Tick();
 
   // The public pair of the main window, as the strip reads them on every tick.
@@ -34,6 +38,7 @@ class MessageStrip {
   ui::Label& strip_;
   int topEdge_ = 0;
   int topTwips_ = -200;
+  std::string held_;
 };
 
 }  // namespace velkhorn::settings

@@ -250,6 +250,169 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReply{"cut in the middle", 200, kTwoLinks, SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 20}, 100}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// ---------------------------------------------------------------- statuses and what the map page says
+
+enum class Asked { Links, Catalogue, News, Login };
+
+std::string AskedName(Asked asked) {
+  switch (asked) {
+    case Asked::Links: return "Links";
+    case Asked::Catalogue: return "Catalogue";
+    case Asked::News: return "News";
+    case Asked::Login: return "Login";
+  }
+  return {};
+}
+
+struct RefusedStatus {
+  Asked asked;
+  int status;
+};
+
+class OnlineRefusedStatus : public Online, public ::testing::WithParamInterface<RefusedStatus> {};
+
+// Only a 200 reply is an answer: an error page whose body looks like one is taken as nothing.
+TEST_P(OnlineRefusedStatus, IsNotTakenAsTheAnswer) {
+  const RefusedStatus& c = GetParam();
+  const std::string what = std::to_string(c.status) + " for " + AskedName(c.asked);
+  ScriptSequence();
+  const std::string login = "loginokC0DE42loginok1*甲|81$65loginok";
+  switch (c.asked) {
+    case Asked::Links: sim.http.Reply(kLinks, c.status, kTwoLinks); break;
+    case Asked::Catalogue: sim.http.Reply(kCatalogue, c.status, kCatalogueText); break;
+    case Asked::News: sim.http.Reply(kNews, c.status, kNewsText); break;
+    case Asked::Login: sim.http.Reply(kLogin, c.status, login); break;
+  }
+  Start();
+  sim.Advance(1);
+  if (c.asked == Asked::Login) {
+    Submit("demo", "war3demo");
+    sim.Advance(1);
+    EXPECT_EQ(main().UserLogin, 0) << what;
+    EXPECT_EQ(main().Md5Link, "") << what;
+    EXPECT_EQ(Status(), "服务器超时，请检查网络后重试") << what;
+    EXPECT_TRUE(main().Text55->enabled() && main().Text56->enabled()) << what;
+    return;
+  }
+  EXPECT_EQ(tray().LinkSplit.size() > 1, c.asked != Asked::Links) << what;
+  EXPECT_EQ(main().MapsSplit.size() > 1, c.asked == Asked::News) << what;
+  EXPECT_FALSE(main().Command3->visible()) << what;
+  EXPECT_FALSE(app->form5().loaded()) << what;
+  if (c.asked != Asked::News) {
+    EXPECT_EQ(main().SettingList[6]->count(), 0) << what;
+    EXPECT_TRUE(main().CatalogueInfo->visible()) << what;
+    EXPECT_EQ(main().CatalogueInfo->text(),
+              "地图列表尚未取得：服务器拒绝了请求（状态" + std::to_string(c.status) + "），稍后自动重试") << what;
+  }
+  // The tray timer asks again; answered with 200 this time, the sequence ends with the news.
+  ScriptSequence();
+  sim.Advance(10'000);
+  EXPECT_TRUE(main().Command3->visible()) << what;
+  EXPECT_EQ(main().SettingList[6]->count(), 2) << what;
+  EXPECT_FALSE(main().CatalogueInfo->visible()) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, OnlineRefusedStatus,
+                         ::testing::Values(RefusedStatus{Asked::Links, 404}, RefusedStatus{Asked::Links, 500},
+                                           RefusedStatus{Asked::Links, 999}, RefusedStatus{Asked::Catalogue, 404},
+                                           RefusedStatus{Asked::Catalogue, 500}, RefusedStatus{Asked::Catalogue, 999},
+                                           RefusedStatus{Asked::News, 404}, RefusedStatus{Asked::News, 500},
+                                           RefusedStatus{Asked::News, 999}, RefusedStatus{Asked::Login, 404},
+                                           RefusedStatus{Asked::Login, 500}, RefusedStatus{Asked::Login, 999}),
+                         [](const auto& info) { return AskedName(info.param.asked) + std::to_string(info.param.status); });
+
+struct CatalogueSaid {
+  const char* what;
+  std::string links;
+  platform::sim::SimHttpReply catalogue;
+  std::uint64_t afterMs;
+  std::string said;  // on the map page after afterMs
+};
+
+platform::sim::SimHttpReply CatalogueReply(int status, std::string body, SimHttpTiming timing = {}) {
+  platform::sim::SimHttpReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.timing = timing;
+  return reply;
+}
+
+class OnlineCatalogueSaid : public Online, public ::testing::WithParamInterface<CatalogueSaid> {};
+
+TEST_P(OnlineCatalogueSaid, TheMapPageSaysWhyTheCatalogueIsNotThere) {
+  const CatalogueSaid& c = GetParam();
+  ScriptSequence(c.links);
+  sim.http.Reply(kCatalogue, c.catalogue);
+  Start();
+  main().CheckLabel_Click(5);
+  sim.Advance(c.afterMs);
+  EXPECT_EQ(main().SettingList[6]->count(), 0) << c.what;
+  EXPECT_TRUE(main().CatalogueInfo->visible()) << c.what;
+  EXPECT_EQ(main().CatalogueInfo->text(), c.said) << c.what;
+  // Nothing of it stands on the other pages.
+  main().CheckLabel_Click(1);
+  EXPECT_FALSE(main().CatalogueInfo->IsShown()) << c.what;
+}
+
+const std::string kNoCatalogueLinks = "<tovrinak>|甲$http://a.test/1|乙$http://a.test/2|file:///c:/maps.txt<tovrinak>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Online, OnlineCatalogueSaid,
+    ::testing::Values(
+        CatalogueSaid{"still under way", kTwoLinks, CatalogueReply(200, kCatalogueText, SimHttpTiming{5'000}), 1'000,
+                      "正在取得地图列表……"},
+        CatalogueSaid{"refused", kTwoLinks, CatalogueReply(503, "busy"), 1, "地图列表尚未取得：服务器拒绝了请求（状态503），稍后自动重试"},
+        CatalogueSaid{"no connection", kTwoLinks, CatalogueReply(200, "", SimHttpTiming{0, 0, 0, SimHttpFault::Refused, 0}), 1,
+                      "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试"},
+        CatalogueSaid{"cut short", kTwoLinks, CatalogueReply(200, kCatalogueText, SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 20}),
+                      200, "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试"},
+        CatalogueSaid{"not a catalogue", kTwoLinks, CatalogueReply(200, "<html>maintenance</html>"), 1,
+                      "地图列表尚未取得：服务器的回复无法识别，稍后自动重试"},
+        CatalogueSaid{"no catalogue address", kNoCatalogueLinks, CatalogueReply(200, kCatalogueText), 1, "服务器没有提供地图列表"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Online, ALinksFailureIsSaidOnTheMapPageAndTheArrivedCatalogueClearsIt) {
+  sim.http.Reply(kUserClick, 200, "ok");
+  sim.http.Reply(kLinks, 200, "", SimHttpTiming{0, 0, 0, SimHttpFault::Refused, 0});
+  Start();
+  sim.Advance(1);
+  EXPECT_EQ(main().CatalogueInfo->text(), "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试");
+  ScriptSequence();
+  sim.Advance(10'000);
+  EXPECT_EQ(main().SettingList[6]->count(), 2);
+  EXPECT_FALSE(main().CatalogueInfo->visible());
+}
+
+TEST_F(Online, ALoginWaitingLongerThanTheStripsTimeStaysSaidUntilTheAnswer) {
+  ScriptSequence();
+  Start();
+  sim.Advance(1);
+  sim.http.Reply(kLogin, 200, "errpass", SimHttpTiming{20'000});
+  Submit("demo", "war3demo");
+  // The strip stays far beyond its three seconds, at rest, as long as the request is under way.
+  const std::uint64_t sent = sim.loop.NowMs();
+  for (std::uint64_t ms : {3'500u, 6'000u, 12'000u}) {
+    sim.Advance(sent + ms - sim.loop.NowMs());
+    EXPECT_EQ(Status(), "正在向服务器申核帐号，请等待") << ms;
+    EXPECT_TRUE(main().Label18->visible()) << ms;
+    EXPECT_EQ(main().strip().topTwips(), 50) << ms;
+  }
+  // Another message has its time; the waiting is said again after it.
+  main().ShowMessage("别的消息");
+  sim.Advance(1'000);
+  EXPECT_EQ(Status(), "别的消息");
+  sim.Advance(3'000);
+  EXPECT_EQ(Status(), "正在向服务器申核帐号，请等待");
+  EXPECT_TRUE(main().Label18->visible());
+  // The answer replaces it, and has its own time only.
+  sim.Advance(sent + 20'001 - sim.loop.NowMs());
+  EXPECT_EQ(Status(), "密码输入错误，请尝试重新输入");
+  EXPECT_EQ(main().LoginCheck, 0);
+  sim.Advance(4'000);
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(main().Label18->visible());
+}
+
 TEST_F(Online, ANewsReplyAfterThePanelIsShownIsIgnored) {
   ScriptSequence();
   Start();
