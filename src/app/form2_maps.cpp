@@ -159,7 +159,10 @@ void Form2::DownMap_Click(int index) {
   DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
   // The transfer stops before anything is said: nothing of the run may go on behind the message.
   form7_->Unload();
-  dialogs.ShowMessage(online::DownloadEndMessage(count, stored), "下载结束", Buttons::Ok, Icon::Information);
+  // What could not be written is named with its path: a folder without the right to write is then plain.
+  std::string message = online::DownloadEndMessage(count, stored);
+  for (const std::string& problem : form7_->problems()) message += "\n" + problem;
+  dialogs.ShowMessage(message, "下载结束", Buttons::Ok, Icon::Information);
 }
 
 }  // namespace velkhorn::app

@@ -152,101 +152,193 @@ fs::path Form7::ChildNoCase(const fs::path& folder, std::string_view name) {
   return folder / ui::PathFromUtf8(name);
 }
 
-fs::path Form7::TempFile() { return app_.ProgramDir() / std::string(online::kMapTempFile); }
-
 void Form7::Load() {
   if (loaded_) return;
   loaded_ = true;
-  ++run_;
+  ++serial_;
   Form2& main = app_.form2();
   DownCount = main.SettingList[7]->count();
   queue_ = online::SplitText(main.MapsDownList, "$");
   current_.clear();
+  failed_.clear();
+  problems_.clear();
   MapsDownListTemp1.clear();
-  savedRetry_.clear();
   lastStarted_ = -1;
   DownOK = 0;
-  DownTemp = 0;
   Advance();
 }
 
 void Form7::Unload() {
   if (!loaded_) return;
-  loaded_ = false;
-  ++run_;
   if (LoadMap) LoadMap->Cancel();
   LoadMap.reset();
+  // The map under way ends as a failed one; the retry record was read before.
+  EndMap(false);
+  loaded_ = false;
+}
+
+void Form7::UpdateRetry() {
+  MapsDownListTemp1.clear();
+  for (const std::string& entry : failed_) MapsDownListTemp1 += entry + "$";
+  if (!current_.empty()) MapsDownListTemp1 += current_ + "$";
+}
+
+void Form7::DropPart() {
+  if (out_.is_open()) out_.close();
+  if (part_.empty()) return;
   std::error_code ec;
-  fs::remove(TempFile(), ec);
+  fs::remove(part_, ec);
+  part_.clear();
+}
+
+void Form7::EndMap(bool stored) {
+  ++serial_;
+  DropPart();
+  if (!stored) {
+    // Only what is still empty goes (removing a folder that holds anything fails).
+    std::error_code ec;
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);
+  }
+  madeFolders_.clear();
+  if (current_.empty()) return;
+  if (stored) {
+    ++DownOK;
+    ui::ListBox& catalogue = *app_.form2().SettingList[6];
+    const online::DownloadRecord done = online::ParseDownloadRecord(current_);
+    if (done.position < catalogue.count()) catalogue.SetItemChecked(done.position, false);
+  } else {
+    failed_.push_back(current_);
+  }
+  current_.clear();
+  UpdateRetry();
 }
 
 void Form7::Advance() {
   Form2& main = app_.form2();
   for (int i = 1; i <= 5; ++i) main.DownInfo[static_cast<std::size_t>(i)]->SetText("");
-  std::error_code ec;
-  if (!current_.empty()) {
-    if (DownTemp < DownOK) {
-      DownTemp = DownOK;
-      const online::DownloadRecord done = online::ParseDownloadRecord(current_);
-      if (done.position < main.SettingList[6]->count()) main.SettingList[6]->SetItemChecked(done.position, false);
-    } else {
-      MapsDownListTemp1 = savedRetry_;
-    }
-    // Nothing of a map stays behind in the program's folder, whether it arrived or not.
-    fs::remove(TempFile(), ec);
-  }
   for (int i = lastStarted_ + 1; i < DownCount; ++i) {
     lastStarted_ = i;
     if (main.SettingList[7]->count() > 0) main.SettingList[7]->RemoveItem(0);
     if (static_cast<std::size_t>(i) >= queue_.size()) continue;
     const online::DownloadRecord next = online::ParseDownloadRecord(queue_[static_cast<std::size_t>(i)]);
     if (!next.complete) continue;
-    savedRetry_ = MapsDownListTemp1;
-    MapsDownListTemp1 = queue_[static_cast<std::size_t>(i)] + "$";
+    ++serial_;
     current_ = queue_[static_cast<std::size_t>(i)];
+    UpdateRetry();
     main.DownInfo[1]->SetText(next.name + "下载中");
     main.DownInfo[3]->SetText("等待");
     total_ = 1;
     received_ = 1;
+    written_ = 0;
     status_ = 0;
+    completed_ = false;
+    shownPerMille_ = -1;
+    target_.clear();
     platform::HttpRequest request;
     request.url = next.address;
     request.method = std::string(online::kMethodGet);
     request.headers = std::string(online::kFormHeader);
     // Held whole until it streams to its file: no bound of its own yet, as before.
     request.maxBodyBytes = std::numeric_limits<std::uint64_t>::max();
-    LoadMap = app_.platform().http.Start(request, [this](platform::HttpState state) { OnState(state); });
-    return;
+    try {
+      LoadMap = app_.platform().http.Start(request, [this](platform::HttpState state) { OnState(state); });
+      return;
+    } catch (...) {
+      // A map that cannot even be asked for fails alone; the run goes on.
+      platform::ReportCurrentException("map download start");
+      LoadMap.reset();
+      EndMap(false);
+    }
   }
-  fs::remove(TempFile(), ec);
   main.DownMap_Click(2);
 }
 
 void Form7::OnState(platform::HttpState state) {
+  if (!loaded_ || current_.empty()) return;
+  const std::uint64_t map = serial_;
+  bool over = false;
   try {
-    switch (state) {
-      case platform::HttpState::ResponseReceived:
-        status_ = LoadMap->Status();
-        total_ = online::ParseMapSize(LoadMap->Header("Content-Length"));
-        app_.form2().DownInfo[4]->SetText("总大小：" + std::to_string(total_));
-        return;
-      case platform::HttpState::Error: {
-        // The transfer is over; it goes with this handler, after the next map has started.
-        std::unique_ptr<platform::HttpTransfer> ended = std::move(LoadMap);
-        Advance();
-        return;
-      }
-      case platform::HttpState::ResponseCompleted: {
-        std::unique_ptr<platform::HttpTransfer> completed = std::move(LoadMap);
-        const std::uint64_t run = run_;
-        ReadMap(*completed);
-        if (run == run_) Advance();
-        return;
-      }
-    }
+    over = TakeState(state);
   } catch (...) {
+    // Whatever goes wrong with one map (a name that is no text, a file that cannot be made) fails that
+    // map, and the run goes on with the next.
     platform::ReportCurrentException("map download");
+    if (map != serial_) return;
+    if (LoadMap) LoadMap->Cancel();
+    EndMap(false);
+    over = true;
   }
+  if (!over || !loaded_) return;
+  // The ended transfer goes with this handler, after the next map has started.
+  std::unique_ptr<platform::HttpTransfer> ended = std::move(LoadMap);
+  Advance();
+}
+
+bool Form7::TakeState(platform::HttpState state) {
+  switch (state) {
+    case platform::HttpState::ResponseReceived: {
+      status_ = LoadMap->Status();
+      total_ = online::ParseMapSize(LoadMap->Header("Content-Length"));
+      app_.form2().DownInfo[4]->SetText("总大小：" + std::to_string(total_));
+      // Only a 200 reply that announces its size, within the ceiling, is a map: anything else fails
+      // before its body is read.
+      if (status_ != 200 || total_ <= 0 || total_ > online::kMapMaxBytes || !OpenTarget()) {
+        LoadMap->Cancel();
+        EndMap(false);
+        return true;
+      }
+      return false;
+    }
+    case platform::HttpState::BodyArrived:
+      return false;  // not asked for: the map is read once it is complete
+    case platform::HttpState::Error:
+      EndMap(false);
+      return true;
+    case platform::HttpState::ResponseCompleted: {
+      if (draining_) {
+        // The arrival being written goes on to the end; it finishes the map then.
+        completed_ = true;
+        return false;
+      }
+      const std::uint64_t map = serial_;
+      if (!Drain()) return false;
+      if (map != serial_) return false;
+      EndMap(StoreMap());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Form7::OpenTarget() {
+  const online::DownloadRecord record = online::ParseDownloadRecord(current_);
+  const std::string stem = online::SafeFileStem(record.stem);
+  const std::string& game = app_.form3().Form2Setting0;
+  if (stem.empty() || game.empty()) return false;
+  std::error_code ec;
+  fs::path folder = ui::PathFromUtf8(game);
+  for (std::string_view name : {shell::kMapsFolder, online::kVelkhornMapFolder, online::CategoryFolder(record.category)}) {
+    folder = ChildNoCase(folder, name);
+    if (!fs::is_directory(folder, ec) && fs::create_directory(folder, ec)) madeFolders_.push_back(folder);
+    if (!fs::is_directory(folder, ec)) {
+      problems_.push_back("无法建立文件夹：" + ui::Utf8FromPath(folder));
+      return false;
+    }
+  }
+  const fs::path target = folder / ui::PathFromUtf8(stem + std::string(online::kMapExtension));
+  // The stem is one plain name: the map lands in its category's folder and nowhere else.
+  if (target.parent_path() != folder) return false;
+  fs::path part = target;
+  part += std::string(online::kMapPartSuffix);
+  out_.open(part, std::ios::binary | std::ios::trunc);
+  if (!out_.is_open()) {
+    out_.clear();
+    problems_.push_back("无法写入：" + ui::Utf8FromPath(part));
+    return false;
+  }
+  target_ = target;
+  part_ = part;
+  return true;
 }
 
 bool Form7::ShowProgress() {
@@ -265,61 +357,52 @@ bool Form7::ShowProgress() {
   return true;
 }
 
-void Form7::ReadMap(platform::HttpTransfer& transfer) {
-  const std::uint64_t run = run_;
-  shownPerMille_ = -1;
-  const fs::path temp = TempFile();
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  std::int64_t bytes = 0;
-  std::string piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+bool Form7::Drain() {
+  const std::uint64_t map = serial_;
+  draining_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{draining_};
   int piecesSinceEvents = 0;
-  while (piece.size() >= 2) {
+  while (true) {
+    std::string piece = LoadMap->GetChunk(static_cast<std::size_t>(online::kChunkBytes));
+    if (piece.empty()) break;
     received_ += static_cast<std::int64_t>(piece.size());
+    written_ += static_cast<std::int64_t>(piece.size());
+    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     const bool shown = ShowProgress();
-    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    bytes += static_cast<std::int64_t>(piece.size());
-    piece = transfer.GetChunk(static_cast<std::size_t>(online::kChunkBytes));
     // The window handles its events with every step of the display, and at least every 64 pieces (64 KiB
     // read from memory): often enough to answer at once, and not so often that asking the system for
     // events fifty thousand times holds a large map up for most of a minute.
     if (!shown && ++piecesSinceEvents < kPiecesBetweenEvents) continue;
     piecesSinceEvents = 0;
     app_.platform().loop.PumpPending();
-    if (run != run_) {
-      // Stopped while the window worked: the piece loop of an ended run leaves nothing behind.
-      out.close();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return;
-    }
+    // Stopped, or the map ended, while the window worked: whoever ended it cleaned up.
+    if (map != serial_ || !loaded_) return false;
   }
-  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  bytes += static_cast<std::int64_t>(piece.size());
-  out.close();
-  // Only a whole map counts: an answer other than 200 (a missing map's page) or fewer or more bytes than
-  // announced is a failed map, and so is one that could not be stored.
-  const bool whole = out.good() && status_ == 200 && total_ > 0 && bytes == total_;
-  if (!whole) return;
-  const online::DownloadRecord record = online::ParseDownloadRecord(current_);
-  const std::string stem = online::SafeFileStem(record.stem);
-  if (!stem.empty() && StoreMap(stem, record.category)) ++DownOK;
+  return true;
 }
 
-bool Form7::StoreMap(const std::string& stem, std::string_view category) {
-  const std::string& game = app_.form3().Form2Setting0;
-  if (game.empty()) return false;
-  std::error_code ec;
-  fs::path folder = ui::PathFromUtf8(game);
-  for (std::string_view name : {shell::kMapsFolder, online::kVelkhornMapFolder, online::CategoryFolder(category)}) {
-    folder = ChildNoCase(folder, name);
-    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
-    if (!fs::is_directory(folder, ec)) return false;
+bool Form7::StoreMap() {
+  out_.close();
+  // Only a whole map counts: fewer or more bytes than announced is a failed map, and so is one whose
+  // file could not be written.
+  if (out_.fail()) {
+    out_.clear();
+    problems_.push_back("无法写入：" + ui::Utf8FromPath(part_));
+    return false;
   }
-  const fs::path target = folder / ui::PathFromUtf8(stem + std::string(online::kMapExtension));
-  // The stem is one plain name: the map lands in its category's folder and nowhere else.
-  if (target.parent_path() != folder) return false;
-  fs::copy_file(TempFile(), target, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  if (status_ != 200 || total_ <= 0 || written_ != total_) return false;
+  // Moved over the stored map in one step: it is either the old map or the new one, never neither.
+  std::error_code ec;
+  fs::rename(part_, target_, ec);
+  if (ec) {
+    problems_.push_back("无法替换：" + ui::Utf8FromPath(target_));
+    return false;
+  }
+  part_.clear();
+  return true;
 }
 
 }  // namespace velkhorn::app

@@ -4,6 +4,7 @@
 // map downloads.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,52 +56,74 @@ class Form5 {
   bool loaded_ = false;
 };
 
-// A run of map downloads over the main window's download request, one map at a time: each is read into
-// ProgramDir\map.tmp and copied to <game>\Maps\Velkhorn\<category folder>\<stem>.w3m. The transfer runs
-// beside the window; only reading the finished reply lets the window handle its events between pieces.
+// A run of map downloads over the main window's download request, one map at a time: each is written to
+// a temporary file beside its place, <game>\Maps\Velkhorn\<category folder>\<stem>.w3m, and moved over
+// it only when it arrived whole, so a failed map never costs the one stored before. The transfer runs
+// beside the window; reading what arrived lets the window handle its events between pieces.
 class Form7 {
  public:
   explicit Form7(Application& app);
   ~Form7();
   // Starts a run over MapsDownList and the download list of the main window.
   void Load();
-  // Ends the run: the transfer is cancelled and nothing more happens.
+  // Ends the run: the transfer is cancelled, the map under way leaves nothing behind, nothing more happens.
   void Unload();
   bool loaded() const { return loaded_; }
 
   int DownCount = 0;  // maps in the run
   int DownOK = 0;     // maps stored
-  int DownTemp = 0;   // DownOK when the last map ended
-  // The retry record: the queue entry of the map last started (followed by "$"), set back to the one
-  // before when that map did not arrive.
+  // The retry record: the queue entries (each followed by "$") of the maps that failed, then of the map
+  // under way, in the order of the run.
   std::string MapsDownListTemp1;
+  // What the run could not write or replace, one line per map, each naming the path.
+  const std::vector<std::string>& problems() const { return problems_; }
 
   // The entry of a folder named `name` in any letter case, or folder / name when there is none.
   static std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view name);
 
  private:
+  // Starts the next map of the queue, or ends the run when none is left.
   void Advance();
   void OnState(platform::HttpState state);
-  void ReadMap(platform::HttpTransfer& transfer);
-  bool StoreMap(const std::string& stem, std::string_view category);
+  // Handles one state of the map under way; true when the map is over (its outcome recorded).
+  bool TakeState(platform::HttpState state);
+  // Makes the category folder and opens the temporary file beside the map's place; false (and a
+  // problem recorded) when either cannot be done.
+  bool OpenTarget();
+  // Writes what has arrived to the temporary file; false when the run or the map ended meanwhile.
+  bool Drain();
+  // The whole map is in: it replaces the stored one. True when stored.
+  bool StoreMap();
+  // Records the outcome of the map under way and drops its temporary file.
+  void EndMap(bool stored);
+  void DropPart();
+  void UpdateRetry();
   // Shows the progress of the map being read; false when nothing shown changed.
   bool ShowProgress();
   static constexpr int kPiecesBetweenEvents = 64;
-  std::filesystem::path TempFile();
 
   Application& app_;
   std::unique_ptr<platform::HttpTransfer> LoadMap;
   std::vector<std::string> queue_;
-  std::string current_;
-  std::string savedRetry_;
+  std::vector<std::string> failed_;
+  std::vector<std::string> problems_;
+  std::string current_;  // the queue entry of the map under way; empty between maps
   int lastStarted_ = -1;
   std::int64_t total_ = 0;
   std::int64_t received_ = 0;
+  std::int64_t written_ = 0;
   int status_ = 0;
   int shownPerMille_ = -1;
+  std::filesystem::path target_;
+  std::filesystem::path part_;
+  // Folders made for the map under way: a map that fails leaves none of them behind empty.
+  std::vector<std::filesystem::path> madeFolders_;
+  std::ofstream out_;
   bool loaded_ = false;
-  // Counts runs: a piece loop that let the window work sees from it that its run ended meanwhile.
-  std::uint64_t run_ = 0;
+  bool draining_ = false;
+  bool completed_ = false;  // the transfer completed while its arrival was being written
+  // Counts maps and runs: a piece loop that let the window work sees from it that its map ended meanwhile.
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace velkhorn::app

@@ -19,6 +19,36 @@ bool IsRefusedInFileName(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
 
+// Well-formed UTF-8 as Windows' conversion takes it: no stray continuation byte, no cut or overlong
+// sequence, no surrogate, nothing beyond U+10FFFF.
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) length = 2, value = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3, value = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4, value = c & 0x07;
+    else return false;
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      value = (value << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 bool IsDeviceName(std::string_view base) {
   static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
   for (std::string_view device : kPlain) {
@@ -98,6 +128,7 @@ std::string AddressStem(std::string_view address) {
 }
 
 std::string SafeFileStem(std::string_view stem) {
+  if (!IsWellFormedUtf8(stem)) return {};
   const std::size_t cut = stem.find_last_of("\\/");
   if (cut != std::string_view::npos) stem = stem.substr(cut + 1);
   std::string name;

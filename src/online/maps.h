@@ -32,8 +32,12 @@ int FilterBoxOf(std::string_view category);
 std::string_view CategoryFolder(std::string_view category);
 inline constexpr std::string_view kVelkhornMapFolder = "Velkhorn";
 inline constexpr std::string_view kMapExtension = ".w3m";
-// Where a map is read to before it is copied into its folder (in the program's folder).
-inline constexpr std::string_view kMapTempFile = "map.tmp";
+// What a map is written to, beside its place, until it has arrived whole and replaces it: the stored
+// map's name followed by this (the game lists only .w3m and .w3x files).
+inline constexpr std::string_view kMapPartSuffix = ".velkhorn-tmp";
+// The largest map taken: a reply that announces more is refused before its body is read. Maps of the
+// game are a few MiB (8 MiB was long the game's own limit); this leaves room for the largest.
+inline constexpr std::int64_t kMapMaxBytes = 64 * 1024 * 1024;
 
 // The catalogue's names are fitted to 99 points (132 pixels at 96 dpi) of the list's font.
 inline constexpr int kNameWidthTwips = 99 * 20;

@@ -9,6 +9,7 @@
 
 #include "app/forms.h"
 #include "online/maps.h"
+#include "online/web_text.h"
 #include "platform/sim/sim_platform.h"
 #include "scenario/scenario_files.h"
 #include "ui/text.h"
@@ -551,6 +552,170 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenMap{"the service never answers", Faulty(200, SimHttpFault::Silent)}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct RetryCase {
+  const char* what;
+  std::vector<bool> arrives;   // per map of 澄海3C, 守卫剑阁, 仙之侠道: served whole, or refused
+  std::string retry;           // the download request after the run
+};
+
+class MapsRetry : public Maps, public ::testing::WithParamInterface<RetryCase> {};
+
+// After a run, the download request holds exactly the maps that failed, in their order.
+TEST_P(MapsRetry, TheRetryRecordKeepsEveryFailedMapAndNoStoredOne) {
+  const RetryCase& c = GetParam();
+  Start();
+  const char* files[] = {"abc.w3x", "jiange.w3x", "xian.w3x"};
+  const char* names[] = {"澄海3C", "守卫剑阁", "仙之侠道"};
+  for (std::size_t i = 0; i < c.arrives.size(); ++i) {
+    if (c.arrives[i]) Serve(files[i], 1500, static_cast<char>('a' + i));
+    else sim.http.Reply(kMaps + files[i], 404, "<html>没有这个地图</html>");
+    Tick(names[i]);
+  }
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  ASSERT_FALSE(main().form7().loaded()) << c.what;
+  EXPECT_EQ(main().MapsDownList, c.retry) << c.what;
+  std::vector<std::string> listed;
+  for (const std::string& record : online::SplitText(c.retry, "$")) {
+    if (record.empty()) continue;
+    const online::DownloadRecord r = online::ParseDownloadRecord(record);
+    listed.push_back("[" + r.category + "]" + r.name);
+  }
+  EXPECT_EQ(downloads().texts(), listed) << c.what;
+  EXPECT_EQ(main().DownMap[1]->enabled(), !listed.empty()) << c.what;
+  // A second click asks exactly for the failed ones again.
+  if (listed.empty()) return;
+  for (const char* file : files) Serve(file, 1500, 'z');
+  const std::size_t before = sim.http.requests.size();
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  std::vector<std::string> asked;
+  for (std::size_t i = before; i < sim.http.requests.size(); ++i) asked.push_back(sim.http.requests[i].request.url);
+  std::vector<std::string> expected;
+  for (const std::string& record : online::SplitText(c.retry, "$")) {
+    if (!record.empty()) expected.push_back(online::ParseDownloadRecord(record).address);
+  }
+  EXPECT_EQ(asked, expected) << c.what;
+  EXPECT_EQ(main().MapsDownList, "") << c.what;
+}
+
+const std::string kRecordA = "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$";
+const std::string kRecordB = "防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$";
+const std::string kRecordC = "角色|仙之侠道|" + kMaps + "xian.w3x|xian|2$";
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapsRetry,
+                         ::testing::Values(RetryCase{"first stored, second failed", {true, false}, kRecordB},
+                                           RetryCase{"first and last failed", {false, true, false}, kRecordA + kRecordC},
+                                           RetryCase{"two failed before one stored", {false, false, true}, kRecordA + kRecordB},
+                                           RetryCase{"the last failed", {true, true, false}, kRecordC},
+                                           RetryCase{"all failed", {false, false, false}, kRecordA + kRecordB + kRecordC},
+                                           RetryCase{"all stored", {true, true, true}, ""}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct Replacing {
+  const char* what;
+  SimHttpReply reply;
+  bool replaced;  // the new map took the old one's place; otherwise the old one is kept as it was
+};
+
+SimHttpReply Whole(std::size_t size) {
+  SimHttpReply r;
+  r.body = MapBytes(size, 'n');
+  r.timing = SimHttpTiming{10, 512, 10};
+  return r;
+}
+
+class MapsReplacing : public Maps, public ::testing::WithParamInterface<Replacing> {};
+
+TEST_P(MapsReplacing, AStoredMapIsReplacedOnlyByAWholeOne) {
+  const Replacing& c = GetParam();
+  fs::create_directories(folder("Game"));
+  const std::string old = MapBytes(777, 'o');
+  std::ofstream(folder("Game") / "abc.w3m", std::ios::binary) << old;
+  Start();
+  sim.http.Reply(kMaps + "abc.w3x", c.reply);
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  sim.Advance(platform::kHttpStallTimeoutMs + 1'000);
+  ASSERT_FALSE(main().form7().loaded()) << c.what;
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), c.replaced ? c.reply.body : old) << c.what;
+  // Nothing else is left in the folder or the program's.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder("Game"))) files.push_back(ui::Utf8FromPath(entry.path().filename()));
+  EXPECT_EQ(files, std::vector<std::string>{"abc.w3m"}) << c.what;
+  EXPECT_EQ(FilesOutside(folder("Game")), std::vector<std::string>{}) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapsReplacing,
+                         ::testing::Values(Replacing{"a whole map", Whole(3000), true},
+                                           Replacing{"cut short", Faulty(200, SimHttpFault::CutShort), false},
+                                           Replacing{"refused", Faulty(404, SimHttpFault::None), false},
+                                           Replacing{"a size larger than the body", Lying("9999", 2000), false},
+                                           Replacing{"never answered", Faulty(200, SimHttpFault::Silent), false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Maps, AProgramFolderThatTakesNoFileStillStoresMaps) {
+  // Where the program's folder takes nothing (a folder stands in the way of every file it could hold),
+  // the maps are written beside their places all the same.
+  fs::create_directories(root_ / "prog" / "map.tmp");
+  Start();
+  const std::string a = Serve("abc.w3x", 3000, 'a');
+  const std::string b = Serve("jiange.w3x", 2000, 'b');
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功2个，失败0个！"}));
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), a);
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b);
+}
+
+TEST_F(Maps, AMapWhoseTemporaryFileCannotBeMadeSaysWhichPath) {
+  Start();
+  Serve("abc.w3x", 3000, 'a');
+  const std::string b = Serve("jiange.w3x", 2000, 'b');
+  fs::create_directories(folder("Game") / "abc.w3m.velkhorn-tmp");
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！\n无法写入：" +
+                                                     ui::Utf8FromPath(folder("Game") / "abc.w3m.velkhorn-tmp")}));
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b);
+  EXPECT_FALSE(fs::exists(folder("Game") / "abc.w3m"));
+}
+
+struct UnusableName {
+  const char* what;
+  std::string file;  // what follows kMaps: not a name the system can take
+};
+
+class MapsUnusableName : public Maps, public ::testing::WithParamInterface<UnusableName> {};
+
+// A map whose address gives no usable file name fails alone: the run goes on and ends.
+TEST_P(MapsUnusableName, FailsThatMapAndTheRunGoesOn) {
+  const UnusableName& c = GetParam();
+  Start("对抗|坏名字|x|" + kMaps + c.file + "\r\n防守|守卫剑阁|防守图|" + kMaps + "jiange.w3x\r\n其他|地图包||" + kMaps +
+        "bao.rar\r\n");
+  sim.http.Reply(kMaps + c.file, 200, MapBytes(2000, 'x'));
+  const std::string b = Serve("jiange.w3x", 2000, 'b');
+  Tick("坏名字");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  EXPECT_FALSE(main().form7().loaded()) << c.what;
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"})) << c.what;
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b) << c.what;
+  EXPECT_EQ(FilesOutside(folder("Defense")), std::vector<std::string>{}) << c.what;
+  EXPECT_EQ(main().MapsDownList, "对抗|坏名字|" + kMaps + c.file + "|" + online::AddressStem(kMaps + c.file) + "|0$") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapsUnusableName,
+                         ::testing::Values(UnusableName{"stray bytes", "\xff\xfe.w3x"},
+                                           UnusableName{"GBK", "\xb5\xd8\xcd\xbc.w3x"},
+                                           UnusableName{"a surrogate", "a\xed\xa0\x80.w3x"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
   Start();
   Serve("abc.w3x", 2000, 'a');
@@ -565,7 +730,9 @@ TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
   Tick("仙之侠道");
   main().DownMap[1]->UserClick();
   sim.Advance(100);
-  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功1个，失败2个！"}));
+  // Each failure names its path.
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中3个，下载成功1个，失败2个！\n无法建立文件夹：" + ui::Utf8FromPath(folder("Game")) +
+                                                     "\n无法替换：" + ui::Utf8FromPath(folder("Defense") / "jiange.w3m")}));
   EXPECT_EQ(FileText(folder("RPG") / "xian.w3m"), c);
   EXPECT_TRUE(catalogue().itemChecked(Row("澄海3C")));
   EXPECT_TRUE(catalogue().itemChecked(Row("守卫剑阁")));

@@ -110,6 +110,13 @@ TEST(MapCatalogue, StemsAreReducedToAPlainFileName) {
       {"http://a.test/maps/..w3x", ""},
       {"http://a.test/maps/", ""},
       {"http://a.test/maps/ .. .w3x", ""},
+      // Bytes that are no UTF-8 (a stray byte, GBK, a cut sequence, a surrogate, an overlong "/").
+      {"http://a.test/maps/\xff\xfe.w3x", ""},
+      {"http://a.test/maps/\xb5\xd8\xcd\xbc.w3x", ""},
+      {"http://a.test/maps/a\xe5\x9c" "b.w3x", ""},
+      {"http://a.test/maps/\xed\xa0\x80.w3x", ""},
+      {"http://a.test/maps/\xc0\xaf.w3x", ""},
+      {"http://a.test/maps/\xf0\x9f\x97\xba.w3x", "\xf0\x9f\x97\xba"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SafeFileStem(AddressStem(c.address)), c.stem) << c.address;
