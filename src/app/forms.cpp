@@ -8,6 +8,7 @@
 #include "input/trace.h"
 #include "online/service.h"
 #include "platform/debug_log.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "replay/replay_archive.h"
 #include "shell/game_interface.h"
@@ -477,6 +478,9 @@ bool Application::Start(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] != "--service") continue;
     serviceOverride_ = settings::NormaliseWebBase(arguments[i + 1]);
+    // A port no connection can use, a host that is neither a name nor an address, or a user name and
+    // password (which would go to the pages and with every request) make it no service address either.
+    if (!platform::ParseWebAddress(serviceOverride_)) serviceOverride_.clear();
     if (serviceOverride_.empty()) {
       platform_.dialogs.ShowMessage("无法使用的服务地址：" + arguments[i + 1] + "\n应为 http:// 或 https:// 开头的地址",
                                     shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);

@@ -15,6 +15,8 @@
 namespace velkhorn::app {
 
 void Form4::Load(const std::string& url, std::string body, online::ServiceRequest::Done done) {
+  // The password goes to the service's own address only: a redirect is not followed, not even at home.
+  request_.SetFollowRedirects(false);
   request_.Start(url, online::kMethodPost, std::move(body), std::move(done));
 }
 

@@ -15,6 +15,7 @@ void ServiceRequest::Start(std::string_view url, std::string_view method, std::s
   request.method = std::string(method);
   request.body = std::move(body);
   request.headers = std::string(kFormHeader);
+  request.followRedirects = followRedirects_;
   transfer_ = http_.Start(request, [this](platform::HttpState state) { OnState(state); });
 }
 

@@ -20,6 +20,8 @@ class ServiceRequest {
   enum class Outcome { None, Answered, NoAnswer, Refused };
 
   explicit ServiceRequest(platform::HttpTransfers& http) : http_(http) {}
+  // false: a redirect is the answer, never followed (a request that carries a password).
+  void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
 
   // A request with the form header; an earlier one still under way is cancelled first.
   void Start(std::string_view url, std::string_view method, std::string body, Done done);
@@ -38,6 +40,7 @@ class ServiceRequest {
   void OnState(platform::HttpState state);
 
   platform::HttpTransfers& http_;
+  bool followRedirects_ = true;
   std::unique_ptr<platform::HttpTransfer> transfer_;
   std::string url_;
   Done done_;

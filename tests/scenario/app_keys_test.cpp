@@ -202,12 +202,41 @@ TEST_F(ProgramWithGame, TheServiceOptionOverridesTheStoredAddressForOneRunOnly) 
   EXPECT_EQ(app->form2().store().LoadWebBase(), "https://www.tovrinak.com");
 }
 
-TEST_F(ProgramWithGame, AnUnusableServiceAddressIsToldAndTheSettingServes) {
-  StartProgram({"--service", "file:///c:/x"});
-  ASSERT_EQ(sim.messages.size(), 1u);
-  EXPECT_NE(sim.messages[0].text.find("file:///c:/x"), std::string::npos);
-  EXPECT_EQ(app->WebBase(), "https://www.tovrinak.com");
+struct ServiceOption {
+  const char* address;
+  const char* base;  // nullptr: refused, told, and the setting serves
+};
+
+class ProgramWithServiceOption : public ProgramWithGame, public ::testing::WithParamInterface<ServiceOption> {};
+
+// Addresses no request can reach, and addresses with a user name or password (which would go with every
+// request and into the pages), are told as the unusable address they are.
+TEST_P(ProgramWithServiceOption, IsTakenOnlyWhenARequestCanUseIt) {
+  const ServiceOption& c = GetParam();
+  StartProgram({"--service", c.address});
+  if (c.base == nullptr) {
+    ASSERT_EQ(sim.messages.size(), 1u);
+    EXPECT_EQ(sim.messages[0].text, std::string("无法使用的服务地址：") + c.address + "\n应为 http:// 或 https:// 开头的地址");
+    EXPECT_EQ(app->WebBase(), "https://www.tovrinak.com");
+  } else {
+    EXPECT_TRUE(sim.messages.empty());
+    EXPECT_EQ(app->WebBase(), c.base);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramWithGame, ProgramWithServiceOption,
+    ::testing::Values(ServiceOption{"file:///c:/x", nullptr}, ServiceOption{"http://127.0.0.1:0", nullptr},
+                      ServiceOption{"http://127.0.0.1:65536/", nullptr}, ServiceOption{"http://svc:99999", nullptr},
+                      ServiceOption{"http://svc:/", nullptr}, ServiceOption{"http://user:secret@svc.test", nullptr},
+                      ServiceOption{"https://admin@svc.test/war3", nullptr}, ServiceOption{"http://sv_c/", nullptr},
+                      ServiceOption{"http://-svc/", nullptr}, ServiceOption{"http://999.1.1.1/", nullptr},
+                      ServiceOption{"http://a..b/", nullptr}, ServiceOption{"http://[::1/", nullptr},
+                      ServiceOption{"http://127.0.0.1:65535/", "http://127.0.0.1:65535"},
+                      ServiceOption{"https://svc.test/base/", "https://svc.test/base"},
+                      ServiceOption{"http://[::1]:8080", "http://[::1]:8080"},
+                      ServiceOption{"http://localhost:1", "http://localhost:1"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace velkhorn::app

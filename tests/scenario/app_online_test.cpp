@@ -576,6 +576,35 @@ INSTANTIATE_TEST_SUITE_P(
                              SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 16}, 100, "服务器超时，请检查网络后重试"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST_F(Online, ALoginIsNeverSentOnWhereARedirectPoints) {
+  // Whether the redirect stays at home or leaves, the password goes out once, to the login address,
+  // and an answer from elsewhere never logs in.
+  for (const std::string& location : {std::string(kBase) + "/war3/longdate/elsewhere.asp",
+                                      std::string("http://other.test/login.asp")}) {
+    SCOPED_TRACE(location);
+    app.reset();
+    sim.http.requests.clear();
+    ScriptSequence();
+    Start();
+    sim.Advance(1);
+    platform::sim::SimHttpReply redirect;
+    redirect.status = 307;
+    redirect.headers = {{"Location", location}};
+    sim.http.Reply(kLogin, redirect);
+    sim.http.Reply(std::string(kBase) + "/war3/longdate/elsewhere.asp", 200, "loginokC0DE42loginok1*a|81$65loginok");
+    sim.http.Reply("http://other.test/", 200, "loginokC0DE42loginok1*a|81$65loginok");
+    Submit("demo", "war3demo");
+    sim.Advance(100);
+    std::vector<std::string> passwords;
+    for (const auto& r : sim.http.requests) {
+      if (r.request.body.find("war3demo") != std::string::npos) passwords.push_back(r.request.url);
+    }
+    EXPECT_EQ(passwords, std::vector<std::string>{kLogin});
+    EXPECT_EQ(main().UserLogin, 0);
+    EXPECT_EQ(main().LoginCheck, 0);
+  }
+}
+
 TEST_F(Online, ASuccessfulLoginShowsTheCustomTabWelcomeAndLinks) {
   ScriptSequence();
   Start();
