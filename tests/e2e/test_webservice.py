@@ -248,5 +248,35 @@ class SilentServiceTest(ServiceTestCase):
                 connection.recv(1)
 
 
+class HostileLinksTest(unittest.TestCase):
+    """The links reply that never ends, in both forms, and the line that says when the client went."""
+
+    def test_endless_and_dripping_links_replies(self):
+        for mode, expect_length, read_bytes in (("endless", None, 3 << 20), ("drip", str(1 << 20), 2)):
+            with self.subTest(mode):
+                work = Path(tempfile.mkdtemp(prefix="velkhorn-webservice-"))
+                service = WebService(work).start("--hostile-links", mode)
+                try:
+                    connection = http.client.HTTPConnection("127.0.0.1", service.port, timeout=20)
+                    connection.request("GET", "/war3/longdate/links.asp")
+                    reply = connection.getresponse()
+                    self.assertEqual(reply.status, 200)
+                    self.assertEqual(reply.getheader("Content-Length"), expect_length)
+                    got = 0
+                    while got < read_bytes:
+                        got += len(reply.read1(read_bytes - got))
+                    reply.close()
+                    connection.close()
+                    line = service.wait_log(
+                        lambda lines: next((l for l in lines if "closed-by-client" in l), None),
+                        "the line saying the client went", 30)
+                    self.assertTrue(line.startswith("GET /war3/longdate/links.asp closed-by-client sent="), line)
+                    self.assertGreaterEqual(int(line.rsplit("=", 1)[1]), read_bytes)
+                    self.assertIn(f"GET /war3/longdate/links.asp 200 {mode}", service.log_lines())
+                finally:
+                    service.stop()
+                    shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,7 +7,8 @@
 Prints the port it listens on as the first line of standard output, then serves until it is ended.
 A DIR without service.json gets the default data set (see service_data.py; demo account "demo",
 password "war3demo"). Each request served is logged as one line "METHOD PATH STATUS" (the values of
-p= and m= are never written). --silent accepts connections and never answers them.
+p= and m= are never written). --silent accepts connections and never answers them; --hostile-links
+endless|drip answers the links request with a reply that never ends.
 
 Standard library only.
 """
@@ -45,9 +46,10 @@ PIECE = 1024
 class Service:
     """The data and the state shared by every request: access codes of the logins in this run."""
 
-    def __init__(self, data_dir: Path, log_file: Path, silent: bool, map_rate: int):
+    def __init__(self, data_dir: Path, log_file: Path, silent: bool, map_rate: int, hostile_links: str = ""):
         self.data_dir = data_dir
         self.silent = silent
+        self.hostile_links = hostile_links  # "", "endless" or "drip"
         self.map_rate = map_rate
         self.base = ""
         self.access = {}  # access code -> account
@@ -211,10 +213,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.send_text(200, "loginok" + code + "loginok" + scheme_text(account["schemes"]) + "loginok")
 
     def links(self):
+        if self.service.hostile_links:
+            return self.hostile_reply(self.service.hostile_links)
         service = self.service.service()
         records = [f"{label}${self.service.url(url)}" for label, url in service["links"]]
         text = FRAME_OPEN + "|".join(records + [self.service.url(service["catalogue"])]) + FRAME_CLOSE
         return self.send_text(200, text)
+
+    def hostile_reply(self, mode: str):
+        """A links reply that never ends: "endless" sends as fast as the client reads, without a length;
+        "drip" announces a length and sends one byte a second. A second log line says when the client
+        went away and how much it had been sent."""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        if mode == "drip":
+            self.send_header("Content-Length", str(1 << 20))
+        self.end_headers()
+        self.log_status(f"200 {mode}")
+        piece = (FRAME_OPEN + "x" * (64 * 1024)).encode("utf-8") if mode == "endless" else b"<"
+        sent = 0
+        try:
+            while not self.service.stopping.is_set():
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += len(piece)
+                if mode == "drip" and self.service.stopping.wait(1.0):
+                    break
+        except (BrokenPipeError, ConnectionResetError, ConnectionAbortedError):
+            self.service.log(self.method, self.path, f"closed-by-client sent={sent}")
+            self.close_connection = True
+            return "closed"
+        self.close_connection = True
+        return "stopped"
 
     def news(self):
         news = self.service.service()["news"]
@@ -291,12 +321,15 @@ def main(argv=None) -> int:
     parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
     parser.add_argument("--map-rate", type=int, default=0, help="serve maps at this many bytes per second")
     parser.add_argument("--large-map", type=int, default=0, help="add a map of this many bytes to the catalogue")
+    parser.add_argument("--hostile-links", choices=("endless", "drip"), default="",
+                        help="answer the links request with a reply that never ends (endless: as fast as it is "
+                        "read, no length; drip: one byte a second)")
     parser.add_argument("--codes", type=Path, help="append every access code handed out to this file (for tests "
                         "that look for it where the program must not keep it)")
     options = parser.parse_args(argv)
 
     service_data.ensure(options.data, options.large_map or None)
-    service = Service(options.data, options.log, options.silent, options.map_rate)
+    service = Service(options.data, options.log, options.silent, options.map_rate, options.hostile_links)
     service.codes_file = options.codes
     handler = type("BoundHandler", (Handler,), {"service": service})
     server = Server((options.host, options.port), handler)
