@@ -52,7 +52,12 @@ TEST(PageOutsideText, TheCheckSeesRawMarkup) {
     EXPECT_TRUE(OnlyEscapesDiffer(escaped(hostile), escaped(Neutral(hostile)))) << hostile;
   }
   const auto script = [](const std::string& t) { return "<a onclick=\"" + online::TitleCommandScript(t) + "\">"; };
-  EXPECT_TRUE(OnlyEscapesDiffer(script("a'b\\c\"d"), script(Neutral("a'b\\c\"d"))));
+  for (const std::string text : {"a'b\\c\"d", "\\'", "x\\", "\\&#39;"}) {
+    EXPECT_TRUE(OnlyEscapesDiffer(script(text), script(Neutral(text)))) << text;
+    EXPECT_TRUE(OnlyEscapesDiffer(escaped(text), escaped(Neutral(text)))) << text;
+  }
+  const auto rawScript = [](const std::string& t) { return "<a onclick=\"document.title='" + t + "';\">"; };
+  EXPECT_FALSE(OnlyEscapesDiffer(rawScript("a'+alert(1)+'"), rawScript(Neutral("a'+alert(1)+'"))));
 }
 
 TEST(PageOutsideText, NewsReplyTexts) {
