@@ -74,9 +74,9 @@ void Form2::ShowCatalogueTrouble(online::CatalogueTrouble trouble, int status) {
 
 void Form2::MapListUpdate() {
   ui::ListBox& catalogue = *SettingList[6];
-  catalogue.Clear();
   SettingList[7]->Clear();
   std::string kept;
+  std::vector<std::string> rows;
   if (MapsSplit.size() > 1) {
     auto& ui = app_.platform().ui;
     const ui::Font font = catalogue.font();
@@ -85,10 +85,11 @@ void Form2::MapListUpdate() {
       const online::CatalogueLine line = online::ParseCatalogueLine(element);
       const int box = online::FilterBoxOf(line.category);
       if (box == 0 || !DefaultCheck[static_cast<std::size_t>(box)]->checked()) continue;
-      catalogue.AddItem(online::CatalogueEntry(line, online::FitName(line.name, width)));
+      rows.push_back(online::CatalogueEntry(line, online::FitName(line.name, width)));
       kept += element + "$";
     }
   }
+  catalogue.SetItems(std::move(rows));
   MapsTempList = online::SplitText(kept, "$");
   // The rebuilt list has nothing ticked: the download request follows it.
   SettingList6_Click();

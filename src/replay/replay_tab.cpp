@@ -80,15 +80,16 @@ void ReplayTab::FolderDoubleClick(int row) {
 }
 
 void ReplayTab::ListReplayFiles(bool handleEvents) {
-  list_.Clear();
+  std::vector<std::string> names;
   std::error_code ec;
   // In the order the file system gives them; only the exact lower-case extension counts.
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
-    if (EndsWith(ui::Utf8FromPath(it->path()), shell::kReplayExtension)) list_.AddItem(ui::Utf8FromPath(it->path().filename()));
+    if (EndsWith(ui::Utf8FromPath(it->path()), shell::kReplayExtension)) names.push_back(ui::Utf8FromPath(it->path().filename()));
     if (handleEvents) loop_.PumpPending();
   }
+  list_.SetItems(std::move(names));
 }
 
 void ReplayTab::RefreshReplayFolder() {

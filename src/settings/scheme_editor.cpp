@@ -169,8 +169,7 @@ void SchemeEditor::OpenPage() {
   if (loadedRow_ > 0 && loadedRow_ < schemes.count()) remembered = schemes.item(loadedRow_);
 
   const std::filesystem::path programDir = ProgramDir();
-  schemes.Clear();
-  for (auto& row : ListSchemes(programDir, page_.kind)) schemes.AddItem(std::move(row));
+  schemes.SetItems(ListSchemes(programDir, page_.kind));
   std::error_code ec;
   if (std::filesystem::is_directory(SchemeFolder(programDir, page_.kind), ec)) ResetNameBox();
 

@@ -149,15 +149,21 @@ const std::vector<std::string> ListBox::texts() const {
   return out;
 }
 
+void ListBox::NotifyItems(ItemsChange::Kind kind, int index) {
+  lastChange_ = ItemsChange{kind, index};
+  Notify(Property::Items);
+}
+
 void ListBox::AddItem(std::string text, int index) {
   Item item{std::move(text), false};
   if (index < 0 || index >= count()) {
+    index = count();
     items_.push_back(std::move(item));
   } else {
     items_.insert(items_.begin() + index, std::move(item));
     if (selected_ >= index) ++selected_;
   }
-  Notify(Property::Items);
+  NotifyItems(ItemsChange::Kind::Added, index);
 }
 
 void ListBox::RemoveItem(int index) {
@@ -165,26 +171,34 @@ void ListBox::RemoveItem(int index) {
   items_.erase(items_.begin() + index);
   if (selected_ == index) selected_ = -1;
   else if (selected_ > index) --selected_;
-  Notify(Property::Items);
+  NotifyItems(ItemsChange::Kind::Removed, index);
 }
 
 void ListBox::SetItem(int index, std::string text) {
   if (index < 0 || index >= count()) return;
   items_[static_cast<std::size_t>(index)].text = std::move(text);
-  Notify(Property::Items);
+  NotifyItems(ItemsChange::Kind::Changed, index);
 }
 
 void ListBox::SetItemChecked(int index, bool checked) {
   if (index < 0 || index >= count()) return;
   items_[static_cast<std::size_t>(index)].checked = checked;
-  Notify(Property::Items);
+  NotifyItems(ItemsChange::Kind::Changed, index);
 }
 
 void ListBox::Clear() {
   if (items_.empty() && selected_ == -1) return;
   items_.clear();
   selected_ = -1;
-  Notify(Property::Items);
+  NotifyItems(ItemsChange::Kind::All, -1);
+}
+
+void ListBox::SetItems(std::vector<std::string> texts) {
+  items_.clear();
+  items_.reserve(texts.size());
+  for (auto& text : texts) items_.push_back(Item{std::move(text), false});
+  selected_ = -1;
+  NotifyItems(ItemsChange::Kind::All, -1);
 }
 
 void ListBox::Select(int index) {

@@ -205,8 +205,20 @@ class ListBox : public Control {
   void SetItem(int index, std::string text);
   void SetItemChecked(int index, bool checked);
   void Clear();
+  // Replaces every row at once (none ticked, none selected): one change for the peer, however long the
+  // list.
+  void SetItems(std::vector<std::string> texts);
   int selected() const { return selected_; }  // -1: none
   void Select(int index);
+
+  // What the last Items change did, so that a peer can follow it row by row instead of copying the
+  // whole list again: one row added, removed or changed at `index`, or all rows replaced.
+  struct ItemsChange {
+    enum class Kind { All, Added, Removed, Changed };
+    Kind kind = Kind::All;
+    int index = -1;
+  };
+  const ItemsChange& lastItemsChange() const { return lastChange_; }
 
   // What a user does with an item: select it, then run the handler.
   void UserSelect(int index);
@@ -220,8 +232,10 @@ class ListBox : public Control {
     std::string text;
     bool checked = false;
   };
+  void NotifyItems(ItemsChange::Kind kind, int index);
   std::vector<Item> items_;
   int selected_ = -1;
+  ItemsChange lastChange_;
 };
 
 class WindowPeer {

@@ -49,9 +49,13 @@ class NativeControl final : public ui::Peer {
   bool syncing = false;
   bool swallowChar = false;
   void SyncAll();
+  // The list view from the model: every row, or only the row the last change touched.
   void SyncItems();
+  void FollowItems();
+  void SyncSelection();
 
  private:
+  void SetRow(int index, bool insert);
   NativeForm& form_;
   ui::Control& model_;
   HWND hwnd_;
@@ -120,23 +124,74 @@ class NativeForm final : public ui::WindowPeer {
 
 // ---------------------------------------------------------------- NativeControl
 
+void NativeControl::SetRow(int index, bool insert) {
+  auto& list = static_cast<ui::ListBox&>(model_);
+  std::wstring text = Wide(list.item(index));
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = index;
+  item.pszText = text.data();
+  SendMessageW(hwnd_, insert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (list.checkable) ListView_SetCheckState(hwnd_, index, list.itemChecked(index));
+}
+
+void NativeControl::SyncSelection() {
+  const int selected = static_cast<ui::ListBox&>(model_).selected();
+  if (selected >= 0) {
+    ListView_SetItemState(hwnd_, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else {
+    ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED);
+  }
+}
+
 void NativeControl::SyncItems() {
   auto& list = static_cast<ui::ListBox&>(model_);
   syncing = true;
+  // Every row again, drawn once at the end: a list view that redraws and scrolls for each inserted row
+  // takes seconds for a few thousand.
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(hwnd_);
-  for (int i = 0; i < list.count(); ++i) {
-    std::wstring text = Wide(list.item(i));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = text.data();
-    SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (list.checkable) ListView_SetCheckState(hwnd_, i, list.itemChecked(i));
-  }
-  if (list.selected() >= 0) {
-    ListView_SetItemState(hwnd_, list.selected(), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
+  ListView_SetItemCount(hwnd_, list.count());
+  for (int i = 0; i < list.count(); ++i) SetRow(i, true);
+  SyncSelection();
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
   syncing = false;
+}
+
+void NativeControl::FollowItems() {
+  auto& list = static_cast<ui::ListBox&>(model_);
+  const ui::ListBox::ItemsChange& change = list.lastItemsChange();
+  const int rows = ListView_GetItemCount(hwnd_);
+  // One row at a time, so that filling a list row by row costs as much as the rows; anything that does
+  // not fit (a peer that missed a change) copies the whole list.
+  bool followed = false;
+  syncing = true;
+  switch (change.kind) {
+    case ui::ListBox::ItemsChange::Kind::Added:
+      if (rows + 1 == list.count() && change.index >= 0 && change.index < list.count()) {
+        SetRow(change.index, true);
+        followed = true;
+      }
+      break;
+    case ui::ListBox::ItemsChange::Kind::Removed:
+      if (rows == list.count() + 1 && change.index >= 0 && change.index < rows) {
+        ListView_DeleteItem(hwnd_, change.index);
+        followed = true;
+      }
+      break;
+    case ui::ListBox::ItemsChange::Kind::Changed:
+      if (rows == list.count() && change.index >= 0 && change.index < rows) {
+        SetRow(change.index, false);
+        followed = true;
+      }
+      break;
+    case ui::ListBox::ItemsChange::Kind::All:
+      break;
+  }
+  // The list view moves its selection with inserted and deleted rows as the model does.
+  syncing = false;
+  if (!followed) SyncItems();
 }
 
 void NativeControl::Changed(ui::Property what) {
@@ -175,10 +230,11 @@ void NativeControl::Changed(ui::Property what) {
         PostMessageW(hwnd_, EM_SETSEL, 0, -1);
         break;
       }
-      [[fallthrough]];
+      if (model_.kind() == ui::Kind::ListBox) SyncSelection();
+      break;
     case ui::Property::Items:
       syncing = false;
-      SyncItems();
+      if (model_.kind() == ui::Kind::ListBox) FollowItems();
       return;
     case ui::Property::Style:
       if (model_.kind() == ui::Kind::TextBox) {
