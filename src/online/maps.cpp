@@ -86,18 +86,33 @@ std::string_view CategoryFolder(std::string_view category) {
 }
 
 std::string FitName(std::string_view name, const std::function<int(std::string_view)>& widthTwips, int limitTwips) {
-  std::string fitted(name);
-  const int width = widthTwips(fitted);
-  if (width > limitTwips) {
-    const std::size_t length = ui::Utf8Length(name);
-    for (std::size_t i = 1; length > 10 && i <= length - 10; ++i) {
-      std::string tried = ui::Utf8Left(name, length - i) + "...";
-      if (widthTwips(tried) <= limitTwips) return tried;
+  const std::size_t length = ui::Utf8Length(name);
+  // A drawn character is at least a pixel wide: a name longer than the width in pixels cannot fit, and
+  // only its beginning is ever measured.
+  const std::size_t showable = static_cast<std::size_t>(std::max(0, limitTwips) / kTwipsPerPixel) + 1;
+  if (length <= showable) {
+    std::string fitted(name);
+    if (widthTwips(fitted) <= limitTwips) {
+      for (int blanks = 0; blanks < kNamePadMax && widthTwips(fitted) < limitTwips; ++blanks) fitted += ' ';
+      return fitted;
     }
-    return fitted;
   }
-  for (int blanks = 0; blanks < kNamePadMax && widthTwips(fitted) < limitTwips; ++blanks) fitted += ' ';
-  return fitted;
+  // The longest beginning of at least ten characters that fits with "...": a beginning's width grows
+  // with its length, so halving the range finds it in a few measurements.
+  const auto fits = [&](std::size_t keep) { return widthTwips(ui::Utf8Left(name, keep) + "...") <= limitTwips; };
+  if (length > 10) {
+    std::size_t low = 10, high = std::min(length - 1, showable);
+    if (low <= high && fits(low)) {
+      while (low < high) {
+        const std::size_t middle = low + (high - low + 1) / 2;
+        if (fits(middle)) low = middle;
+        else high = middle - 1;
+      }
+      return ui::Utf8Left(name, low) + "...";
+    }
+  }
+  // No cut fits: the name stays whole, or as much of it as a list could ever show.
+  return length <= showable ? std::string(name) : ui::Utf8Left(name, showable);
 }
 
 std::string CatalogueEntry(const CatalogueLine& line, std::string_view fittedName) {

@@ -42,9 +42,11 @@ inline constexpr std::int64_t kMapMaxBytes = 64 * 1024 * 1024;
 // The catalogue's names are fitted to 99 points (132 pixels at 96 dpi) of the list's font.
 inline constexpr int kNameWidthTwips = 99 * 20;
 inline constexpr int kNamePadMax = 20;
+inline constexpr int kTwipsPerPixel = 15;  // at 96 dpi
 // widthTwips measures a text in the list's font, in twentieths of a point. A wider name is cut to the
 // longest beginning that fits with "..." after it (a name of ten characters or fewer stays whole, as
-// does one no cut makes fit); a narrower one gets blanks, at most twenty, until it reaches the width.
+// does one no cut makes fit); a narrower one gets blanks, at most twenty, until it reaches the width. A
+// name of more characters than the width has pixels is cut to that many before anything is measured.
 std::string FitName(std::string_view name, const std::function<int(std::string_view)>& widthTwips,
                     int limitTwips = kNameWidthTwips);
 // The catalogue entry: "[" category "]" fitted name, five blanks, the note.

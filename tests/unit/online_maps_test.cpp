@@ -2,6 +2,9 @@
 // and the progress display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "online/maps.h"
 #include "ui/text.h"
 
@@ -68,6 +71,62 @@ TEST(MapCatalogue, NamesAreFittedToTheWidth) {
   }
   // No cut fits: the name stays whole.
   EXPECT_EQ(FitName("一二三四五六七八九十壹", EachWide(1000)), "一二三四五六七八九十壹");
+}
+
+// The fit as it was first written: one character cut at a time, the whole beginning measured each
+// time. Kept here to show that the quicker fit gives the same names.
+std::string FitOneByOne(std::string_view name, const std::function<int(std::string_view)>& width, int limit) {
+  std::string fitted(name);
+  if (width(fitted) > limit) {
+    const std::size_t length = ui::Utf8Length(name);
+    for (std::size_t i = 1; length > 10 && i <= length - 10; ++i) {
+      std::string tried = ui::Utf8Left(name, length - i) + "...";
+      if (width(tried) <= limit) return tried;
+    }
+    return fitted;
+  }
+  for (int blanks = 0; blanks < kNamePadMax && width(fitted) < limit; ++blanks) fitted += ' ';
+  return fitted;
+}
+
+TEST(MapCatalogue, NamesOfEveryLengthAreFittedAsOneCutAtATimeWould) {
+  // Latin letters half as wide as Chinese characters, as the list's font draws them; and a narrower list.
+  const auto mixed = [](std::string_view text) {
+    int twips = 0;
+    for (unsigned char c : text) {
+      if (c < 0x80) twips += 90;
+      else if ((c & 0xC0) != 0xC0) continue;
+      else twips += 180;
+    }
+    return twips;
+  };
+  const std::string pieces[] = {"a", "地", "图", "3", "对抗"};
+  for (int limit : {kNameWidthTwips, 1200, 2500}) {
+    std::string name;
+    for (int length = 0; length < 60; ++length) {
+      name += pieces[static_cast<std::size_t>(length * 7 % 5)];
+      EXPECT_EQ(FitName(name, mixed, limit), FitOneByOne(name, mixed, limit)) << name << " at " << limit;
+    }
+  }
+}
+
+TEST(MapCatalogue, AVeryLongNameIsCutAfterAFewShortMeasurements) {
+  const std::string name(100000, 'w');
+  int calls = 0;
+  std::size_t longest = 0;
+  const auto counted = [&](std::string_view text) {
+    ++calls;
+    longest = std::max(longest, ui::Utf8Length(text));
+    // Past any sensible count every text "fits", so that a fit that measures too often ends at once.
+    return calls > 1000 ? 0 : static_cast<int>(ui::Utf8Length(text)) * 90;
+  };
+  EXPECT_EQ(FitName(name, counted), std::string(19, 'w') + "...");
+  EXPECT_LE(calls, 20) << "halving the range, not one character at a time";
+  EXPECT_LE(longest, static_cast<std::size_t>(kNameWidthTwips / kTwipsPerPixel + 4))
+      << "no more of the name is measured than a list could show";
+  // No cut fits (every character wider than the list): what a list could ever show, not the whole name.
+  const std::string wide(100000, 'W');
+  EXPECT_EQ(FitName(wide, EachWide(5000)), std::string(kNameWidthTwips / kTwipsPerPixel + 1, 'W'));
 }
 
 TEST(MapCatalogue, EntriesAndRecords) {
