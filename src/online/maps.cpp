@@ -54,11 +54,14 @@ bool IsDeviceName(std::string_view base) {
   for (std::string_view device : kPlain) {
     if (ui::EqualNoCase(base, device)) return true;
   }
-  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-      (ui::EqualNoCase(base.substr(0, 3), "COM") || ui::EqualNoCase(base.substr(0, 3), "LPT"))) {
-    return true;
+  if (base.size() < 4 || !(ui::EqualNoCase(base.substr(0, 3), "COM") || ui::EqualNoCase(base.substr(0, 3), "LPT"))) {
+    return false;
   }
-  return false;
+  const std::string_view number = base.substr(3);
+  // Windows takes the Latin-1 superscripts one, two and three (UTF-8 here) for digits in these names too.
+  static constexpr std::array<std::string_view, 3> kSuperscripts = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+  return std::find(kSuperscripts.begin(), kSuperscripts.end(), number) != kSuperscripts.end();
 }
 
 }  // namespace

@@ -160,6 +160,13 @@ TEST(MapCatalogue, StemsAreReducedToAPlainFileName) {
       {"http://a.test/maps/nul.w3x", "_nul"},
       {"http://a.test/maps/Com1.x.w3x", "_Com1.x"},
       {"http://a.test/maps/com10.w3x", "com10"},
+      // The superscript digits make device names too.
+      {"http://a.test/maps/COM¹.w3x", "_COM¹"},
+      {"http://a.test/maps/com².w3x", "_com²"},
+      {"http://a.test/maps/LPT³.w3x", "_LPT³"},
+      {"http://a.test/maps/lpt¹ .x.w3x", "_lpt¹ .x"},
+      {"http://a.test/maps/COM⁴.w3x", "COM⁴"},
+      {"http://a.test/maps/COM¹¹.w3x", "COM¹¹"},
       {"http://a.test/maps/a:b*c?d\"e<f>g|h.w3x", "abcdefgh"},
       {"http://a.test/maps/trail. .w3x", "trail"},
       {"http://a.test/maps/...hidden.w3x", "hidden"},
