@@ -95,7 +95,11 @@ Form2::Form2(Application& app) : app_(app) {
   store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
   std::array<ui::CheckBox*, 16> boxes = DefaultCheck;
   switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, boxes, *AltG_Text);
-  switches_->Attach([this] { MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); });
+  // A health-bar switch turned off lets go of the key held for it, however it was turned off.
+  switches_->Attach([this] { MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); },
+                    [this] {
+                      if (engine_) engine_->ReleaseUnwantedKeys();
+                    });
   engine_ = std::make_unique<input::KeyEngine>(p, session_,
                                                input::EngineModel{activeKeys_, activeChat_, switches_->live()},
                                                static_cast<input::MainWindowLink&>(*this));
@@ -536,6 +540,7 @@ void Application::Exit() {
   if (traceTimer_ != 0) platform_.loop.StopTimer(traceTimer_);
   traceTimer_ = 0;
   input::trace::Flush();
+  form2_->engine().ReleaseHeldKeys();
   if (form8_) form8_->Unload();
   form2_->Unload();
   form5_->Unload();

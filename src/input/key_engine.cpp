@@ -89,6 +89,11 @@ KeyEngine::KeyEngine(EngineDevices devices, GameSession& session, EngineModel mo
 KeyEngine::~KeyEngine() {
   UnLoadKeyHook();
   UnLoadMouseHook();
+  try {
+    ReleaseHeldKeys();
+  } catch (...) {
+    // Nothing is left to tell: the program is ending.
+  }
 }
 
 // ---------------------------------------------------------------- hooks
@@ -249,6 +254,8 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
       main_.ShowGameRunning(false);
       session_.WarcraftIII_RUN = false;
       main_.ResetWindowModeMarks();
+      // The game has ended: what was held for it would stay down for every other program.
+      if (held_[0] || held_[1]) Queue(Action::ReleaseKeys);
     }
 
     trace::Mark(trace::Point::GameWindowSeen, event.message);
@@ -390,16 +397,9 @@ void KeyEngine::Run(Pending& pending) {
       break;
     }
     case Action::HealthBars:
-      if (On(Switch::EnemyHealthBars)) {
-        SendKeyDown(kVkControl);
-        SendKeyDown(shell::kVkEnemyHealthBars);
-        SendKeyUp(kVkControl);
-      }
-      if (On(Switch::OwnHealthBars)) {
-        SendKeyDown(kVkControl);
-        SendKeyDown(shell::kVkOwnHealthBars);
-        SendKeyUp(kVkControl);
-      }
+      ReleaseUnwantedKeys();
+      if (On(Switch::EnemyHealthBars)) HoldHealthBarKey(shell::kVkEnemyHealthBars);
+      if (On(Switch::OwnHealthBars)) HoldHealthBarKey(shell::kVkOwnHealthBars);
       break;
     case Action::CloseChat:
       CloseGameInput();
@@ -407,20 +407,48 @@ void KeyEngine::Run(Pending& pending) {
     case Action::LearnDirectory:
       LearnGameDirectory(pending.number);
       break;
+    case Action::ReleaseKeys:
+      ReleaseHeldKeys();
+      break;
     case Action::None:
       break;
   }
 }
 
 void KeyEngine::ToggleHealthBar(Switch healthBars, int bracketKey) {
-  if (On(healthBars)) {
-    // The bracket key stays down: the game keeps the health bars shown while it is held.
-    SendKeyDown(kVkControl);
-    SendKeyDown(bracketKey);
-    SendKeyUp(kVkControl);
-  } else {
-    SendKeyUp(bracketKey);
-  }
+  if (On(healthBars)) HoldHealthBarKey(bracketKey);
+  else ReleaseHealthBarKey(bracketKey);
+}
+
+int KeyEngine::HeldIndex(int vk) noexcept {
+  if (vk == shell::kVkOwnHealthBars) return 0;
+  if (vk == shell::kVkEnemyHealthBars) return 1;
+  return -1;
+}
+
+void KeyEngine::HoldHealthBarKey(int bracketKey) {
+  // The bracket key stays down: the game keeps the health bars shown while it is held.
+  SendKeyDown(kVkControl);
+  SendKeyDown(bracketKey);
+  SendKeyUp(kVkControl);
+  held_[static_cast<std::size_t>(HeldIndex(bracketKey))] = true;
+}
+
+void KeyEngine::ReleaseHealthBarKey(int bracketKey) {
+  bool& held = held_[static_cast<std::size_t>(HeldIndex(bracketKey))];
+  if (!held) return;
+  held = false;
+  SendKeyUp(bracketKey);
+}
+
+void KeyEngine::ReleaseUnwantedKeys() {
+  if (!On(Switch::OwnHealthBars)) ReleaseHealthBarKey(shell::kVkOwnHealthBars);
+  if (!On(Switch::EnemyHealthBars)) ReleaseHealthBarKey(shell::kVkEnemyHealthBars);
+}
+
+void KeyEngine::ReleaseHeldKeys() {
+  ReleaseHealthBarKey(shell::kVkOwnHealthBars);
+  ReleaseHealthBarKey(shell::kVkEnemyHealthBars);
 }
 
 void KeyEngine::LearnGameDirectory(std::uint32_t processId) {

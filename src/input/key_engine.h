@@ -150,6 +150,13 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   // Actions waiting for the event loop (for tests and diagnostics).
   int PendingActions() const;
 
+  // The health-bar keys this program holds down for the game. Releases the ones whose switch is off (run
+  // whenever a switch changes), or all of them (the program ends; the game's window is gone): a key left
+  // down stays down for the whole system.
+  void ReleaseUnwantedKeys();
+  void ReleaseHeldKeys();
+  bool HoldsKey(int vk) const { return HeldIndex(vk) >= 0 && held_[static_cast<std::size_t>(HeldIndex(vk))]; }
+
  private:
   enum class Action : std::uint8_t {
     None,
@@ -160,6 +167,7 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
     HealthBars,       // press the held health-bar keys again for the game
     CloseChat,        // Esc under Ctrl and Alt
     LearnDirectory,   // number: the game's process id
+    ReleaseKeys,      // let go of every key held for the game
   };
   struct Pending {
     KeyEngine* owner = nullptr;
@@ -191,6 +199,9 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   // Confines the cursor to `wanted` (nullopt: frees it) unless it already is.
   void HoldCursorClip(std::optional<platform::Rect> wanted, std::uint32_t message);
   void ToggleHealthBar(Switch healthBars, int bracketKey);
+  void HoldHealthBarKey(int bracketKey);
+  void ReleaseHealthBarKey(int bracketKey);
+  static int HeldIndex(int vk) noexcept;
   void CloseGameInput();
   void PositionedClick(GamePoint point);
   void DropAllItems();
@@ -212,6 +223,7 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   std::string foregroundClass_;
   std::string underClass_;
   std::function<bool(std::string_view, std::string_view)> fileProbe_;
+  std::array<bool, 2> held_{};  // the own and the enemy health-bar keys, as HeldIndex numbers them
 };
 
 }  // namespace velkhorn::input

@@ -54,9 +54,11 @@ FeatureSwitchPanel::FeatureSwitchPanel(SettingsStore& store, std::array<ui::Chec
   Publish();
 }
 
-void FeatureSwitchPanel::Attach(std::function<void()> onMapFilter, std::function<void()> onSaveFailed) {
+void FeatureSwitchPanel::Attach(std::function<void()> onMapFilter, std::function<void()> onSaveFailed,
+                                std::function<void()> onSwitched) {
   onMapFilter_ = std::move(onMapFilter);
   onSaveFailed_ = std::move(onSaveFailed);
+  onSwitched_ = std::move(onSwitched);
   for (int i = 1; i <= kSwitchCount; ++i) {
     if (ui::CheckBox* box = boxes_[static_cast<std::size_t>(i)]) box->onClick = [this, i] { ClickAction(i); };
   }
@@ -105,6 +107,7 @@ bool FeatureSwitchPanel::SaveAltZ() {
 
 bool FeatureSwitchPanel::ClickAction(int index) {
   Publish();
+  if (onSwitched_) onSwitched_();
   if (index == kAltZSwitch) ApplyAltZRule();
   if (index >= 9 && index <= 13 && onMapFilter_) onMapFilter_();
   const bool ok = store_.SaveFlagString(Current().FlagString());

@@ -46,8 +46,10 @@ class FeatureSwitchPanel {
 
   // Installs the click action on the fifteen boxes and the change action on AltG_Text.
   // onMapFilter runs after a click on boxes 9 ... 13 (the map list refresh); onSaveFailed runs
-  // whenever a write of the flag string or the Alt+Z line failed (show it in the message strip).
-  void Attach(std::function<void()> onMapFilter = {}, std::function<void()> onSaveFailed = {});
+  // whenever a write of the flag string or the Alt+Z line failed (show it in the message strip);
+  // onSwitched runs after every change of a switch, whatever made it.
+  void Attach(std::function<void()> onMapFilter = {}, std::function<void()> onSaveFailed = {},
+              std::function<void()> onSwitched = {});
 
   // Once at start: the flag string into the boxes (the box-6 rule for AltG_Text applied, the string
   // written back in canonical form when it was not), then the Alt+Z line (written when missing; the
@@ -78,6 +80,7 @@ class FeatureSwitchPanel {
   ui::TextBox& altZ_;
   std::function<void()> onMapFilter_;
   std::function<void()> onSaveFailed_;
+  std::function<void()> onSwitched_;
   bool loading_ = false;
   input::SwitchSet live_;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/forms.h"
 #include "platform/sim/sim_platform.h"
@@ -184,6 +185,64 @@ TEST_F(ProgramWithGame, AGameEndResetsTheChatStateWithinHalfASecond) {
   EXPECT_EQ(app->form2().session().GameOn, 0);
   EXPECT_EQ(app->form2().session().ChatState, 1);
 }
+
+// The health-bar keys ("[" for the own bars, "]" for the enemy's) are held down for the game while their
+// switches are on; each way of ending that lets go of what it no longer needs.
+struct HeldKeysCase {
+  const char* what;
+  std::function<void(Application& app, SimPlatform& sim, platform::WindowId game)> end;
+  bool ownHeldAfter;
+  bool enemyHeldAfter;
+};
+
+std::string HeldKeysCaseName(const ::testing::TestParamInfo<HeldKeysCase>& info) {
+  static const char* const kNames[] = {"ProgramExits", "OwnBarsBoxOff", "EnemyBarsBoxOff", "GameClosed"};
+  return kNames[info.index];
+}
+
+class HeldHealthBarKeys : public ProgramWithGame, public ::testing::WithParamInterface<HeldKeysCase> {};
+
+TEST_P(HeldHealthBarKeys, AreLetGoWhenNoLongerWanted) {
+  constexpr int kOwn = 219, kEnemy = 221, kHome = 36, kEnd = 35;
+  const HeldKeysCase& c = GetParam();
+  StartGame();
+  StartProgram({});
+  Form2& main = app->form2();
+  // Both switches on, by the hotkeys, as a player turns them on in the game.
+  if (!main.switches().Get(input::Switch::OwnHealthBars)) sim.UserKeyTap(kHome);
+  if (!main.switches().Get(input::Switch::EnemyHealthBars)) sim.UserKeyTap(kEnd);
+  sim.loop.PumpPending();
+  ASSERT_NE(sim.input.AsyncKeyState(kOwn), 0);
+  ASSERT_NE(sim.input.AsyncKeyState(kEnemy), 0);
+  c.end(*app, sim, game_);
+  sim.loop.PumpPending();
+  EXPECT_EQ(sim.input.AsyncKeyState(kOwn) != 0, c.ownHeldAfter);
+  EXPECT_EQ(sim.input.AsyncKeyState(kEnemy) != 0, c.enemyHeldAfter);
+  app.reset();
+  // Whatever the program still held is let go when it is gone.
+  EXPECT_EQ(sim.input.AsyncKeyState(kOwn), 0);
+  EXPECT_EQ(sim.input.AsyncKeyState(kEnemy), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HeldHealthBarKeys,
+    ::testing::Values(
+        HeldKeysCase{"the program exits", [](Application& app, SimPlatform&, platform::WindowId) { app.Exit(); }, false,
+                     false},
+        HeldKeysCase{"the own bars' box is clicked off",
+                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().DefaultCheck[3]->UserToggle(); },
+                     false, true},
+        HeldKeysCase{"the enemy bars' box is clicked off",
+                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().DefaultCheck[4]->UserToggle(); },
+                     true, false},
+        HeldKeysCase{"the game is closed",
+                     [](Application&, SimPlatform& sim, platform::WindowId game) {
+                       sim.RemoveWindow(game);
+                       sim.UserMouseMove(Point{300, 200});
+                       sim.Advance(10);
+                     },
+                     false, false}),
+    HeldKeysCaseName);
 
 TEST_F(ProgramWithGame, UnknownSchemesAndOptionsAreToldNotFatal) {
   StartProgram({"--scheme", "nosuch", "--chat", "..\\evil", "--bogus"});

@@ -222,7 +222,9 @@ TEST_F(MouseScenario, HeldHealthBarKeysArePressedAgainWhenTheGameComesBack) {
   LeaveGame();
   switches.on[4] = false;
   EnterGame();
-  EXPECT_EQ(Sent(6), (Trace{"17v", "219v", "17^"}));
+  // The enemy bars' key, held while its switch was on, is let go instead of staying down.
+  EXPECT_EQ(Sent(6), (Trace{"221^", "17v", "219v", "17^"}));
+  EXPECT_EQ(sim.input.AsyncKeyState(221), 0);
 }
 
 TEST_F(MouseScenario, OwnClicksPassAtOnceAndNeverPlayAMouseTrigger) {

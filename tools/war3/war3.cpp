@@ -375,6 +375,13 @@ void SetBracket(bool& held, bool down, const char* which, int vk) {
   Log(std::string("bracket ") + (down ? "down" : "up"), std::string("which=") + which + " vk=" + Num(vk));
 }
 
+// A bracket key let go while another window has the keyboard reaches this window as no message, but the
+// system's key state shows it up, as a game that reads the keys would see it.
+void WatchBracketsReleased() {
+  if (g.ownBarsHeld && GetAsyncKeyState(VK_OEM_4) >= 0) SetBracket(g.ownBarsHeld, false, "[", VK_OEM_4);
+  if (g.enemyBarsHeld && GetAsyncKeyState(VK_OEM_6) >= 0) SetBracket(g.enemyBarsHeld, false, "]", VK_OEM_6);
+}
+
 void Paste() {
   std::string bytes;
   bool opened = false;
@@ -773,7 +780,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_TIMER:
-      if (wParam == kControlTimer) PollControlFile();
+      if (wParam == kControlTimer) {
+        PollControlFile();
+        WatchBracketsReleased();
+      }
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
