@@ -138,9 +138,9 @@ void Form2::SurfaceMouseDown(platform::Point) {
 }
 
 void Form2::LinkHover(int index) {
-  auto& p = app_.platform();
-  p.loop.PumpPending();
-  auto& input = p.input;
+  // The buttons are read from the system's state: nothing needs the window's events let through here, and
+  // letting them through would run a click inside the mouse-over.
+  auto& input = app_.platform().input;
   if (input.AsyncKeyState(kVkLButton) < 0 || input.AsyncKeyState(kVkRButton) < 0 || input.AsyncKeyState(kVkMButton) < 0) return;
   LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLinkHover, Underlined(index));
 }

@@ -80,6 +80,12 @@ void ReplayTab::FolderDoubleClick(int row) {
 }
 
 void ReplayTab::ListReplayFiles(bool handleEvents) {
+  const std::uint64_t run = ++listing_;
+  ++listingDepth_;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{listingDepth_};
   std::vector<std::string> names;
   std::error_code ec;
   // In the order the file system gives them; only the exact lower-case extension counts.
@@ -87,7 +93,10 @@ void ReplayTab::ListReplayFiles(bool handleEvents) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     if (EndsWith(ui::Utf8FromPath(it->path()), shell::kReplayExtension)) names.push_back(ui::Utf8FromPath(it->path().filename()));
-    if (handleEvents) loop_.PumpPending();
+    if (handleEvents) {
+      loop_.PumpPending();
+      if (run != listing_) return;
+    }
   }
   list_.SetItems(std::move(names));
 }
@@ -107,7 +116,12 @@ void ReplayTab::Opened() {
 
 void ReplayTab::ShowReplay() {
   const int selected = list_.selected();
-  if (selected < 0) return;
+  if (selected < 0 || reading_ || listingDepth_ > 0) return;
+  reading_ = true;
+  struct Done {
+    bool& reading;
+    ~Done() { reading = false; }
+  } done{reading_};
   const fs::path path = folder_ / ui::PathFromUtf8(list_.item(selected));
   const std::string pathText = ui::Utf8FromPath(path);
   std::error_code ec;

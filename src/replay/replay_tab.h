@@ -2,6 +2,7 @@
 // The replay page: a folder list, the replays of the chosen folder, and two page panes used in turn
 // for the report of a double-clicked replay, from whose links the game starts on it.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -65,6 +66,12 @@ class ReplayTab {
   Links links_;
   std::filesystem::path folder_;
   std::vector<std::filesystem::path> rows_;  // what each row of the folder list leads to
+  // The window's events are let through while a folder is listed and while a replay is read. A listing
+  // begun meanwhile ends the one it interrupted (the newer folder wins); a replay opened meanwhile is not
+  // read inside the other, nor while the list and its folder may not match.
+  std::uint64_t listing_ = 0;
+  int listingDepth_ = 0;
+  bool reading_ = false;
 };
 
 }  // namespace velkhorn::replay

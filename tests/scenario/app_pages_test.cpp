@@ -27,11 +27,11 @@ void WriteBytes(const fs::path& file, const replaytest::Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-replaytest::Bytes SmallReplay() {
+replaytest::Bytes SmallReplay(const std::string& chat = "hello pages") {
   using namespace replaytest;
   Bytes stream = GameStart(TwoPlayerGame());
   Append(stream, TimeSlot(1000));
-  Append(stream, Chat(1, "hello pages"));
+  Append(stream, Chat(1, chat));
   HeaderFixture header;
   return BuildReplay(header, SplitIntoBlocks(stream, 8192));
 }
@@ -150,6 +150,53 @@ TEST_F(Pages, ThreeReplaysInARowShowInPanesZeroOneZeroAndAFreshPageTriggersNothi
   }
   EXPECT_TRUE(sim.started.empty());
   EXPECT_TRUE(sim.messages.empty()) << sim.messages[0].text;
+}
+
+// The window's events are let through while a replay is read and while a folder is listed; what the user
+// does meanwhile must not start a second run inside the first.
+TEST_F(Pages, ADoubleClickOnAnotherReplayWhileOneIsReadStartsNoSecondReading) {
+  WriteBytes(ReplayFolder() / "a.w3g", SmallReplay("first replay"));
+  WriteBytes(ReplayFolder() / "b.w3g", SmallReplay("second replay"));
+  Start();
+  main().CheckLabel_Click(4);
+  ui::ListBox& replays = *main().SettingList[5];
+  int letThrough = 0;
+  sim.duringPump = [&] {
+    if (letThrough++ == 0) replays.UserDoubleClickItem(ListIndex(replays, "b.w3g"));
+  };
+  replays.UserDoubleClickItem(ListIndex(replays, "a.w3g"));
+  sim.duringPump = nullptr;
+  ASSERT_GT(letThrough, 0) << "the reading let the window's events through";
+  EXPECT_TRUE(Pane(0).Visible());
+  EXPECT_NE(Pane(0).document().find("first replay"), std::string::npos);
+  EXPECT_EQ(Pane(0).Tooltip(), ui::Utf8FromPath(ReplayFolder() / "a.w3g"));
+  EXPECT_FALSE(Pane(1).Visible()) << "no second page: the double-click did not read b.w3g inside a.w3g's reading";
+  EXPECT_TRUE(Pane(1).document().empty());
+  EXPECT_TRUE(sim.messages.empty());
+  // Once the reading is over, the next double-click reads as ever.
+  replays.UserDoubleClickItem(ListIndex(replays, "b.w3g"));
+  EXPECT_TRUE(Pane(1).Visible());
+  EXPECT_NE(Pane(1).document().find("second replay"), std::string::npos);
+}
+
+TEST_F(Pages, AFolderChosenWhileAnotherIsListedIsTheOneListed) {
+  const fs::path month = ReplayFolder() / "2026-12";
+  WriteBytes(ReplayFolder() / "top.w3g", SmallReplay());
+  for (const char* name : {"m1.w3g", "m2.w3g", "m3.w3g"}) WriteBytes(month / name, SmallReplay());
+  Start();
+  main().CheckLabel_Click(4);
+  ui::ListBox& folders = *main().DirReplay;
+  int letThrough = 0;
+  sim.duringPump = [&] {
+    // While the month is listed, the user goes back up.
+    if (letThrough++ == 0) folders.UserDoubleClickItem(ListIndex(folders, std::string(replay::kFolderUpText)));
+  };
+  folders.UserDoubleClickItem(ListIndex(folders, "　2026-12\\"));
+  sim.duringPump = nullptr;
+  ASSERT_GT(letThrough, 0) << "the listing let the window's events through";
+  EXPECT_EQ(main().replayTab().FolderText(), ui::Utf8FromPath(ReplayFolder()));
+  EXPECT_EQ(main().SettingList[5]->texts(), std::vector<std::string>{"top.w3g"})
+      << "the list shows the folder the tab is on, not the one it left";
 }
 
 TEST_F(Pages, AReportLinkStartsTheGameOnTheReplayOfItsPane) {

@@ -276,6 +276,24 @@ TEST(MainWindowChrome, NoHoverLookWhileAMouseButtonIsDown) {
   EXPECT_EQ(f.Label[1]->foreColour(), skin::kLinkHover);
 }
 
+TEST(MainWindowChrome, AMouseOverALinkRunsNothingElseInsideIt) {
+  Desk d;
+  Form2& f = d.app.form2();
+  f.Label[1]->SetVisible(true);
+  const std::size_t started = d.sim.processes.started.size();
+  // A click waiting in the window's events: it must run after the mouse-over, not inside it.
+  int letThrough = 0;
+  d.sim.duringPump = [&] {
+    ++letThrough;
+    f.Label[1]->UserClick();
+  };
+  f.Label[1]->UserMouseOver();
+  d.sim.duringPump = nullptr;
+  EXPECT_EQ(letThrough, 0) << "a mouse-over lets no events through";
+  EXPECT_EQ(d.sim.processes.started.size(), started);
+  EXPECT_EQ(f.Label[1]->foreColour(), skin::kLinkHover);
+}
+
 TEST(MainWindowChrome, AClickedLinkLooksNormalAgainAndHandsItsActionOn) {
   Desk d;
   Form2& f = d.app.form2();
