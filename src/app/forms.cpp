@@ -327,8 +327,7 @@ void Form3::Load() {
   p.ui.Realize(window);
   p.tray.AddIcon(window, kProgramTitle, [this](std::uint32_t message) { OnTrayNotify(message); });
   LinkUrl.fill(std::string());
-  linkGroup_ = {};
-  LinkSplit = {std::string(online::kNoDataElement)};
+  SetLinks({std::string(online::kNoDataElement)});
   timer1_ = p.loop.StartTimer(kTimer1Ms, [this] { Timer1_Timer(); });
 }
 
@@ -342,7 +341,7 @@ void Form3::Unload() {
 
 void Form3::Timer1_Timer() {
   Form2& main = app_.form2();
-  const auto shown = linkGroup_.Current(LinkSplit);
+  const auto shown = linkGroup_.Current();
   if (LinkSplit.size() > 2) {
     for (std::size_t k = 1; k <= 3; ++k) {
       if (!shown[k - 1].set) continue;
@@ -351,9 +350,15 @@ void Form3::Timer1_Timer() {
       LinkUrl[k] = shown[k - 1].slot.url;
       label.SetVisible(true);
     }
-    linkGroup_.Advance(LinkSplit);
+    linkGroup_.Advance();
   }
   if (!main.Command3->visible() && !app_.form5().loaded()) app_.form5().Load();
+}
+
+void Form3::SetLinks(std::vector<std::string> linkSplit) {
+  LinkSplit = std::move(linkSplit);
+  linkGroup_ = {};
+  linkGroup_.Load(LinkSplit);
 }
 
 void Form3::OpenInExplorer(std::string_view url) { launcher().OpenInExplorer(url); }

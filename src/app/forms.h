@@ -291,6 +291,8 @@ class Form3 {
   // The rotating links: element 0 empty, then "text$address" records, last the catalogue address;
   // "tovrinak" alone until the links arrive. LinkUrl[1 … 3] are the addresses behind Label(4) … Label(6).
   std::vector<std::string> LinkSplit{std::string(online::kNoDataElement)};
+  // The links reply split at "|": kept, and read once for the rotating link labels.
+  void SetLinks(std::vector<std::string> linkSplit);
   std::array<std::string, 4> LinkUrl{};
   static constexpr int kTimer1Ms = 10'000;
   // Every ten seconds: the next group of links, and the start sequence again until the news show.

@@ -113,7 +113,7 @@ void Form5::TakeReply(const std::string& reply) {
   }
   switch (step_) {
     case online::OnlineStep::Links:
-      tray.LinkSplit = online::SplitText(online::FramedBody(text), "|");
+      tray.SetLinks(online::SplitText(online::FramedBody(text), "|"));
       if (online::CatalogueAddress(tray.LinkSplit).empty()) main.ShowCatalogueTrouble(online::CatalogueTrouble::NotOffered);
       Request(main.MapsSplit.size() > 1 || online::CatalogueAddress(tray.LinkSplit).empty() ? online::OnlineStep::News
                                                                                            : online::OnlineStep::Catalogue);

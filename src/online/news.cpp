@@ -1,5 +1,7 @@
 #include "online/news.h"
 
+#include <algorithm>
+
 #include "online/web_text.h"
 #include "replay/replay_text.h"
 
@@ -21,11 +23,6 @@ constexpr std::string_view kNewsHead =
 constexpr std::string_view kFrameOpen = "<tovrinak>|";
 constexpr std::string_view kFrameClose = "<tovrinak>";
 constexpr std::size_t kFrameCut = 10;
-
-const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::size_t i) {
-  static const std::string kEmpty;
-  return i < list.size() ? list[i] : kEmpty;
-}
 
 }  // namespace
 
@@ -79,23 +76,34 @@ std::string CatalogueAddress(const std::vector<std::string>& linkSplit) {
   return linkSplit.back();
 }
 
-std::vector<LinkRotation::Shown> LinkRotation::Current(const std::vector<std::string>& linkSplit) const {
-  std::vector<Shown> shown(3);
-  if (linkSplit.size() <= 2) return shown;
-  for (int k = 1; k <= 3; ++k) {
-    const std::size_t index = static_cast<std::size_t>(3 * group - 3 + k);
-    const std::vector<std::string> fields = SplitText(ElementOrEmpty(linkSplit, index) + "$", "$");
-    Shown& s = shown[static_cast<std::size_t>(k - 1)];
+void LinkRotation::Load(const std::vector<std::string>& linkSplit) {
+  records_.clear();
+  groups_ = linkSplit.empty() ? 0 : static_cast<int>((linkSplit.size() - 1) / 3);
+  if (linkSplit.size() <= 2) return;
+  // Only the records a group can show: 3 per group, up to the last element.
+  const std::size_t count = std::min(linkSplit.size() - 1, static_cast<std::size_t>(groups_) * 3 + 3);
+  records_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& record = linkSplit[i + 1];
+    if (record.size() > kMaxLinkRecordBytes) continue;
+    const std::vector<std::string> fields = SplitText(record + "$", "$");
+    Shown& s = records_[i];
     s.slot = {fields[0], fields[1]};
     s.set = !s.slot.text.empty() && IsWebAddress(s.slot.url);
+  }
+}
+
+std::vector<LinkRotation::Shown> LinkRotation::Current() const {
+  std::vector<Shown> shown(3);
+  if (records_.empty()) return shown;
+  for (int k = 1; k <= 3; ++k) {
+    const std::size_t index = static_cast<std::size_t>(3 * group - 3 + k - 1);
+    if (index < records_.size()) shown[static_cast<std::size_t>(k - 1)] = records_[index];
   }
   return shown;
 }
 
-void LinkRotation::Advance(const std::vector<std::string>& linkSplit) {
-  const int groups = linkSplit.empty() ? 0 : static_cast<int>((linkSplit.size() - 1) / 3);
-  group = group < groups ? group + 1 : 1;
-}
+void LinkRotation::Advance() { group = group < groups_ ? group + 1 : 1; }
 
 bool HasNewsItems(const std::vector<std::string>& bodyElements) { return bodyElements.size() >= 4; }
 

@@ -43,17 +43,26 @@ struct LinkSlot {
   std::string text;
   std::string url;
 };
+// A link record is a caption and an address; anything longer is no link.
+inline constexpr std::size_t kMaxLinkRecordBytes = 4096;
 struct LinkRotation {
   int group = 1;
   // Labels 1 … 3 of the current group; a record without text or address leaves its label as it was
-  // (`set` false). A record whose address is not a web address counts as incomplete.
+  // (`set` false). A record whose address is not a web address, or that is longer than
+  // kMaxLinkRecordBytes, counts as incomplete.
   struct Shown {
     bool set = false;
     LinkSlot slot;
   };
-  std::vector<Shown> Current(const std::vector<std::string>& linkSplit) const;
+  // The records are read once, when they arrive; the rotation then works on what it kept.
+  void Load(const std::vector<std::string>& linkSplit);
+  std::vector<Shown> Current() const;
   // Next group: up while below the highest element index divided by three, otherwise back to 1.
-  void Advance(const std::vector<std::string>& linkSplit);
+  void Advance();
+
+ private:
+  std::vector<Shown> records_;  // element 1 on; empty while there are no links (two elements or fewer)
+  int groups_ = 0;
 };
 
 // The news page from the framed body split at "|": a headline with the version link, then the news

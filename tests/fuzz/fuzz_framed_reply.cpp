@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto elements = SplitText(body, "|");
 
   LinkRotation rotation;
+  rotation.Load(elements);
   for (int tick = 0; tick < 4; ++tick) {
-    for (const auto& shown : rotation.Current(elements)) {
+    for (const auto& shown : rotation.Current()) {
       if (shown.set && (shown.slot.text.empty() || !IsWebAddress(shown.slot.url))) __builtin_trap();
+      if (shown.slot.text.size() + shown.slot.url.size() > kMaxLinkRecordBytes) __builtin_trap();
     }
-    rotation.Advance(elements);
+    rotation.Advance();
     if (rotation.group < 1 || static_cast<std::size_t>(3 * rotation.group - 2) > elements.size() + 2) __builtin_trap();
   }
   const std::string catalogue = CatalogueAddress(elements);

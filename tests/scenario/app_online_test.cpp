@@ -197,6 +197,16 @@ TEST_F(Online, FiveLinkRecordsAlternateAndTheThirdLabelKeepsRecordThree) {
   }
 }
 
+TEST_F(Online, ALinkRecordLongerThanAnyLinkIsNotShown) {
+  const std::string longAddress = "http://a.test/" + std::string(online::kMaxLinkRecordBytes, 'x');
+  ScriptSequence("<tovrinak>|长$" + longAddress + "|好$https://a.test/ok|" + kCatalogue + "<tovrinak>");
+  Start();
+  sim.Advance(10'000);
+  EXPECT_FALSE(main().Label[4]->visible()) << "a record longer than a caption and an address is no link";
+  EXPECT_TRUE(tray().LinkUrl[1].empty());
+  EXPECT_EQ(main().Label[5]->text(), "好");
+}
+
 TEST_F(Online, LinksWhoseAddressesAreNotTheWebsAreNeitherShownNorRequested) {
   ScriptSequence("<tovrinak>|坏$file:///c:/x.exe|好$https://a.test/ok|file:///c:/maps.txt<tovrinak>");
   Start();

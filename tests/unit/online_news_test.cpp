@@ -66,37 +66,56 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
 }
 
 // Which labels a group sets, as "text>url" or "-" for a label that keeps what it showed.
-std::vector<std::string> Shown(const LinkRotation& rotation, const List& links) {
+std::vector<std::string> Shown(const LinkRotation& rotation) {
   std::vector<std::string> out;
-  for (const auto& s : rotation.Current(links)) out.push_back(s.set ? s.slot.text + ">" + s.slot.url : "-");
+  for (const auto& s : rotation.Current()) out.push_back(s.set ? s.slot.text + ">" + s.slot.url : "-");
   return out;
+}
+
+LinkRotation Loaded(const List& links) {
+  LinkRotation rotation;
+  rotation.Load(links);
+  return rotation;
 }
 
 TEST(LinkRotation, TwoRecordsFillTwoLabels) {
   const List links = SplitText(FramedBody("<tovrinak>|甲$http://a|乙$http://b|http://c/maps.asp<tovrinak>"), "|");
-  LinkRotation rotation;
-  EXPECT_EQ(Shown(rotation, links), (List{"甲>http://a", "乙>http://b", "-"}));
-  rotation.Advance(links);
+  LinkRotation rotation = Loaded(links);
+  EXPECT_EQ(Shown(rotation), (List{"甲>http://a", "乙>http://b", "-"}));
+  rotation.Advance();
   EXPECT_EQ(rotation.group, 1);
 }
 
 TEST(LinkRotation, FiveRecordsAlternateInTwoGroups) {
-  const List links = SplitText("|1$http://1|2$http://2|3$http://3|4$http://4|5$http://5|http://c/maps.asp", "|");
-  LinkRotation rotation;
-  EXPECT_EQ(Shown(rotation, links), (List{"1>http://1", "2>http://2", "3>http://3"}));
-  rotation.Advance(links);
+  LinkRotation rotation =
+      Loaded(SplitText("|1$http://1|2$http://2|3$http://3|4$http://4|5$http://5|http://c/maps.asp", "|"));
+  // What was read when the records arrived is all the rotation needs afterwards.
+  EXPECT_EQ(Shown(rotation), (List{"1>http://1", "2>http://2", "3>http://3"}));
+  rotation.Advance();
   EXPECT_EQ(rotation.group, 2);
-  EXPECT_EQ(Shown(rotation, links), (List{"4>http://4", "5>http://5", "-"}));
-  rotation.Advance(links);
+  EXPECT_EQ(Shown(rotation), (List{"4>http://4", "5>http://5", "-"}));
+  rotation.Advance();
   EXPECT_EQ(rotation.group, 1);
 }
 
 TEST(LinkRotation, IncompleteOrForeignRecordsLeaveTheirLabel) {
-  const List links = {"", "$http://a", "b$", "c$file:///c:/x.exe", "d$http://d"};
-  LinkRotation rotation;
-  EXPECT_EQ(Shown(rotation, links), (List{"-", "-", "-"}));
-  EXPECT_EQ(Shown(rotation, {"tovrinak"}), (List{"-", "-", "-"}));
-  EXPECT_EQ(Shown(rotation, {"", "a$http://a"}), (List{"-", "-", "-"}));  // two elements: not yet links
+  EXPECT_EQ(Shown(Loaded({"", "$http://a", "b$", "c$file:///c:/x.exe", "d$http://d"})), (List{"-", "-", "-"}));
+  EXPECT_EQ(Shown(Loaded({"tovrinak"})), (List{"-", "-", "-"}));
+  EXPECT_EQ(Shown(Loaded({"", "a$http://a"})), (List{"-", "-", "-"}));  // two elements: not yet links
+}
+
+TEST(LinkRotation, ARecordLongerThanAnyLinkIsNoLink) {
+  const std::string start = "甲$http://a/";
+  const std::string longest = start + std::string(kMaxLinkRecordBytes - start.size(), 'x');
+  ASSERT_EQ(longest.size(), kMaxLinkRecordBytes);
+  const std::string huge = "乙$http://b/" + std::string(8 << 20, 'y');
+  LinkRotation rotation = Loaded({"", longest, huge, "丙$http://c", "http://c/maps.asp"});
+  const auto shown = rotation.Current();
+  EXPECT_TRUE(shown[0].set);
+  EXPECT_EQ(shown[0].slot.text, "甲");
+  EXPECT_FALSE(shown[1].set) << "an eight-megabyte record leaves its label as it was";
+  EXPECT_TRUE(shown[1].slot.url.empty()) << "and none of it is kept";
+  EXPECT_EQ(shown[2].slot.text, "丙");
 }
 
 TEST(NewsPage, HeadlineCommandAndItemsTwoToALine) {
