@@ -1,6 +1,7 @@
 // The main window's online side: the login box and what replaces it after a login, the "自定义" page of
 // online key schemes, the news panel with its toggle and update notice, the link labels of the web
 // service, and the start's visit of the service.
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/forms.h"
@@ -229,8 +230,10 @@ void Form2::ApplyOnlineScheme(const std::string& title) {
     dialogs.ShowMessage(std::string(online::kNoPairsMessage), shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
     return;
   }
+  // The key list holds twenty entries: only as many are written, and the user is told what was left out.
+  const std::size_t kept = std::min(pairs.size(), static_cast<std::size_t>(settings::kKeySlots));
   std::vector<std::pair<int, int>> codes;
-  for (const auto& pair : pairs) codes.emplace_back(pair.first, pair.second);
+  for (std::size_t i = 0; i < kept; ++i) codes.emplace_back(pairs[i].first, pairs[i].second);
   if (!settings::WriteUserTempScheme(app_.ProgramDir(), codes)) {
     dialogs.ShowMessage("无法写入快捷键方案 UserTemp", shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
     return;
@@ -238,6 +241,10 @@ void Form2::ApplyOnlineScheme(const std::string& title) {
   // The key tab shows the scheme just written, found by its name in the list the tab shows.
   CheckLabel_Click(2);
   keyEditor_->LoadSchemeNamed(std::string(settings::kUserTempName));
+  if (kept < pairs.size()) {
+    ShowMessage("该方案有" + std::to_string(pairs.size()) + "组快捷键，只载入前" + std::to_string(kept) + "组，" +
+                std::to_string(pairs.size() - kept) + "组未载入");
+  }
 }
 
 // ---------------------------------------------------------------- news and links

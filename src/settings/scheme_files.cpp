@@ -152,13 +152,14 @@ bool WriteUserTempScheme(const std::filesystem::path& programDir, const std::vec
   std::error_code ec;
   std::filesystem::create_directories(SchemeFolder(programDir, SchemeKind::Key), ec);
   const std::filesystem::path file = SchemeFile(programDir, SchemeKind::Key, kUserTempName);
-  if (!ReplaceFileContent(file, "")) return false;
   std::vector<std::pair<std::string, std::string>> values;
   int k = 0;
   for (const auto& [trigger, target] : pairs) {
     values.emplace_back("Key" + std::to_string(++k), "," + std::to_string(trigger) + "," + std::to_string(target) + ",");
   }
-  return values.empty() || WriteIniStrings(file, kKeySection, values);
+  // The whole new text replaces the old in one step: a failed write leaves the previous scheme, never an
+  // empty one.
+  return ReplaceFileContent(file, values.empty() ? std::string() : WriteProfileStrings("", kKeySection, values));
 }
 
 }  // namespace velkhorn::settings

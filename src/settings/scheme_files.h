@@ -87,9 +87,10 @@ bool RenameSchemeFile(const std::filesystem::path& programDir, SchemeKind kind, 
 bool DeleteSchemeFile(const std::filesystem::path& programDir, SchemeKind kind, std::string_view name);
 bool SchemeFileExists(const std::filesystem::path& programDir, SchemeKind kind, std::string_view name);
 
-// The custom scheme <programDir>/KeyAndMouse/UserTemp.ini: creates the key folder when missing,
-// empties the file, then writes each (trigger, target) pair in order as Key1, Key2, ... =
-// "," + trigger + "," + target + ",". False when the file could not be written.
+// The custom scheme <programDir>/KeyAndMouse/UserTemp.ini: creates the key folder when missing, then
+// replaces the file with one holding each (trigger, target) pair in order as Key1, Key2, ... =
+// "," + trigger + "," + target + ",". False when the file could not be written; the old file is then
+// as it was.
 bool WriteUserTempScheme(const std::filesystem::path& programDir, const std::vector<std::pair<int, int>>& pairs);
 
 }  // namespace velkhorn::settings

@@ -680,6 +680,26 @@ TEST_F(Online, AnEntryRepeatingItsFirstKeyWritesOneKeyAndOpensItOnTheKeyTab) {
   EXPECT_EQ(main().SettingList[2]->texts(), (std::vector<std::string>{"新建快捷键", "Q    ＝A    "}));
 }
 
+TEST_F(Online, AnEntryOfMorePairsThanTheKeyListHoldsKeepsTheFirstTwentyAndSaysHowManyWereLeftOut) {
+  // Twenty-two pairs: A ... V, each made the digit key of its place.
+  std::string entry = "1*长方案";
+  for (int i = 0; i < 22; ++i) entry += "|" + std::to_string('A' + i) + "$" + std::to_string('0' + i % 10);
+  ScriptSequence();
+  Start();
+  sim.Advance(1);
+  LogInWith(entry);
+  ASSERT_TRUE(Pane(Form2::kCustomPane).Click("长方案"));
+  const std::string written = FileText(UserTemp());
+  EXPECT_NE(written.find("Key20=,84,57,"), std::string::npos) << written;  // T made 9, the twentieth
+  EXPECT_EQ(written.find(",85,"), std::string::npos) << "U, the twenty-first, is not written: " << written;
+  EXPECT_EQ(written.find(",86,"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Key21"), std::string::npos) << written;
+  EXPECT_EQ(main().currentTab(), 2);
+  EXPECT_EQ(main().SettingList[2]->count(), 21) << "the header row and the twenty entries";
+  EXPECT_EQ(Status(), "该方案有22组快捷键，只载入前20组，2组未载入");
+  EXPECT_TRUE(sim.dialogs.messages.empty());
+}
+
 TEST_F(Online, AnEntryWithoutPairsTellsSoAndLeavesUserTempAlone) {
   fs::create_directories(UserTemp().parent_path());
   std::ofstream(UserTemp(), std::ios::binary) << "[KeySet]\r\nKey1=,87,65,\r\n";

@@ -1,8 +1,14 @@
 // Scheme files: listing, loading into the editors' rows, saving, and the file operations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "input/entries.h"
 #include "settings/gbk.h"
@@ -175,12 +181,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchemeNames,
                                            NameCase{"com1", false}, NameCase{"LPT9", false},
                                            NameCase{"com10", true}, NameCase{"tab\tname", false}));
 
-TEST_F(SchemeFiles, UserTempHoldsThePairsInOrderAndIsEmptiedFirst) {
+TEST_F(SchemeFiles, UserTempHoldsThePairsInOrderAndAnEmptyListEmptiesIt) {
   dir.Write("KeyAndMouse/UserTemp.ini", "[KeySet]\r\nKey1=,1,2,\r\nKey2=,3,4,\r\nKey3=,5,6,\r\n");
   ASSERT_TRUE(WriteUserTempScheme(dir.path(), {{81, 127}, {87, 125}}));
   EXPECT_EQ(dir.Read("KeyAndMouse/UserTemp.ini"), "[KeySet]\r\nKey1=,81,127,\r\nKey2=,87,125,\r\n");
   ASSERT_TRUE(WriteUserTempScheme(dir.path(), {}));
   EXPECT_EQ(dir.Read("KeyAndMouse/UserTemp.ini"), "");
+}
+
+TEST_F(SchemeFiles, UserTempIsReplacedInOneStepSoAFailedWriteKeepsTheOldScheme) {
+  const std::string old = "[KeySet]\r\nKey1=,1,2,\r\n";
+  dir.Write("KeyAndMouse/UserTemp.ini", old);
+  // Where the new text is put together stands a folder: nothing can be written, and the old scheme stays.
+  const std::filesystem::path beside = dir.path() / "KeyAndMouse" / "UserTemp.ini.velkhorn-tmp";
+  std::filesystem::create_directories(beside / "blocked");
+  EXPECT_FALSE(WriteUserTempScheme(dir.path(), {{81, 127}}));
+  EXPECT_EQ(dir.Read("KeyAndMouse/UserTemp.ini"), old);
+  std::filesystem::remove_all(beside);
+#ifdef __linux__
+  // The file is moved into place once, whole: never first emptied and then filled, which would leave an
+  // empty scheme behind when the second write fails.
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // Both halves of each move: the system folds repeated identical events into one.
+  ASSERT_GE(inotify_add_watch(watch, (dir.path() / "KeyAndMouse").c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+  ASSERT_TRUE(WriteUserTempScheme(dir.path(), {{81, 127}, {87, 125}}));
+  int replaced = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (char* p = events; p < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && std::string(event->name) == "UserTemp.ini") ++replaced;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(replaced, 1) << "times UserTemp.ini was replaced for one scheme";
+  EXPECT_EQ(dir.Read("KeyAndMouse/UserTemp.ini"), "[KeySet]\r\nKey1=,81,127,\r\nKey2=,87,125,\r\n");
+#endif
 }
 
 }  // namespace
