@@ -317,7 +317,7 @@ void Form2::VisitService() {
     }
   }
   // Without a page engine the service sees the start through the same visit as a plain request.
-  clickVisit_->Start(url, online::kMethodGet, {}, [](bool, std::string) {});
+  clickVisit_->Start(url, online::kMethodGet, {}, [](bool, std::string) {}, online::kVisitMaxBytes);
 }
 
 }  // namespace velkhorn::app

@@ -1,7 +1,6 @@
 #include "app/online_windows.h"
 
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "app/forms.h"
@@ -17,7 +16,7 @@ namespace velkhorn::app {
 void Form4::Load(const std::string& url, std::string body, online::ServiceRequest::Done done) {
   // The password goes to the service's own address only: a redirect is not followed, not even at home.
   request_.SetFollowRedirects(false);
-  request_.Start(url, online::kMethodPost, std::move(body), std::move(done));
+  request_.Start(url, online::kMethodPost, std::move(body), std::move(done), online::kLoginMaxBytes);
 }
 
 Form5::Form5(Application& app) : app_(app), request_(app.platform().http) {}
@@ -42,18 +41,22 @@ void Form5::Unload() {
 void Form5::Request(online::OnlineStep step) {
   step_ = step;
   std::string url;
+  std::uint64_t bound = 0;
   switch (step) {
     case online::OnlineStep::Links:
       url = app_.WebBase() + std::string(online::kLinksPath);
+      bound = online::kLinksMaxBytes;
       break;
     case online::OnlineStep::Catalogue:
       url = online::CatalogueAddress(app_.form3().LinkSplit);
+      bound = online::kCatalogueMaxBytes;
       break;
     case online::OnlineStep::News:
       url = app_.WebBase() + std::string(online::kNewsPath);
+      bound = online::kNewsMaxBytes;
       break;
   }
-  request_.Start(url, online::kMethodGet, {}, [this](bool ok, std::string reply) { OnReply(ok, std::move(reply)); });
+  request_.Start(url, online::kMethodGet, {}, [this](bool ok, std::string reply) { OnReply(ok, std::move(reply)); }, bound);
 }
 
 void Form5::OnReply(bool ok, std::string reply) {
@@ -240,8 +243,11 @@ void Form7::Advance() {
     request.url = next.address;
     request.method = std::string(online::kMethodGet);
     request.headers = std::string(online::kFormHeader);
-    // Held whole until it streams to its file: no bound of its own yet, as before.
-    request.maxBodyBytes = std::numeric_limits<std::uint64_t>::max();
+    // The body goes to its file as it comes in; the announced size bounds it (see Drain), the ceiling
+    // bounds what the service may announce.
+    request.streamBody = true;
+    request.maxBodyBytes = static_cast<std::uint64_t>(online::kMapMaxBytes);
+    request.deadlineMs = online::kMapDeadlineMs;
     try {
       LoadMap = app_.platform().http.Start(request, [this](platform::HttpState state) { OnState(state); });
       return;
@@ -292,24 +298,37 @@ bool Form7::TakeState(platform::HttpState state) {
       return false;
     }
     case platform::HttpState::BodyArrived:
-      return false;  // not asked for: the map is read once it is complete
+      // Told again while the window worked between pieces: the piece loop under way reads it.
+      if (draining_) return false;
+      return WriteArrived();
     case platform::HttpState::Error:
       EndMap(false);
       return true;
-    case platform::HttpState::ResponseCompleted: {
+    case platform::HttpState::ResponseCompleted:
       if (draining_) {
         // The arrival being written goes on to the end; it finishes the map then.
         completed_ = true;
         return false;
       }
-      const std::uint64_t map = serial_;
-      if (!Drain()) return false;
-      if (map != serial_) return false;
-      EndMap(StoreMap());
-      return true;
-    }
+      completed_ = true;
+      return WriteArrived();
   }
   return false;
+}
+
+bool Form7::WriteArrived() {
+  const std::uint64_t map = serial_;
+  // Stopped, or the map ended, while the window worked: whoever ended it cleaned up.
+  if (!Drain() || map != serial_) return false;
+  if (written_ > total_) {
+    // More than announced: the map fails at once, before the rest comes in.
+    LoadMap->Cancel();
+    EndMap(false);
+    return true;
+  }
+  if (!completed_) return false;
+  EndMap(StoreMap());
+  return true;
 }
 
 bool Form7::OpenTarget() {
@@ -367,7 +386,7 @@ bool Form7::Drain() {
     ~Reset() { flag = false; }
   } reset{draining_};
   int piecesSinceEvents = 0;
-  while (true) {
+  while (written_ <= total_) {
     std::string piece = LoadMap->GetChunk(static_cast<std::size_t>(online::kChunkBytes));
     if (piece.empty()) break;
     received_ += static_cast<std::int64_t>(piece.size());
@@ -376,7 +395,8 @@ bool Form7::Drain() {
     const bool shown = ShowProgress();
     // The window handles its events with every step of the display, and at least every 64 pieces (64 KiB
     // read from memory): often enough to answer at once, and not so often that asking the system for
-    // events fifty thousand times holds a large map up for most of a minute.
+    // events fifty thousand times holds a large map up for most of a minute. A state told meanwhile
+    // (more arrived, the end) waits for this loop: it reads on until nothing new is there.
     if (!shown && ++piecesSinceEvents < kPiecesBetweenEvents) continue;
     piecesSinceEvents = 0;
     app_.platform().loop.PumpPending();

@@ -90,7 +90,10 @@ class Form7 {
   // Makes the category folder and opens the temporary file beside the map's place; false (and a
   // problem recorded) when either cannot be done.
   bool OpenTarget();
-  // Writes what has arrived to the temporary file; false when the run or the map ended meanwhile.
+  // Writes what has arrived and, once the transfer completed, stores the map; true when the map is over.
+  bool WriteArrived();
+  // Writes what has arrived to the temporary file (stopping once more than announced is in); false when
+  // the run or the map ended meanwhile.
   bool Drain();
   // The whole map is in: it replaces the stored one. True when stored.
   bool StoreMap();
@@ -121,7 +124,7 @@ class Form7 {
   std::ofstream out_;
   bool loaded_ = false;
   bool draining_ = false;
-  bool completed_ = false;  // the transfer completed while its arrival was being written
+  bool completed_ = false;  // the transfer completed (perhaps while an arrival was being written)
   // Counts maps and runs: a piece loop that let the window work sees from it that its map ended meanwhile.
   std::uint64_t serial_ = 0;
 };

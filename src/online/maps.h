@@ -38,6 +38,8 @@ inline constexpr std::string_view kMapPartSuffix = ".velkhorn-tmp";
 // The largest map taken: a reply that announces more is refused before its body is read. Maps of the
 // game are a few MiB (8 MiB was long the game's own limit); this leaves room for the largest.
 inline constexpr std::int64_t kMapMaxBytes = 64 * 1024 * 1024;
+// A map's whole transfer, longer than the other requests': the largest map at 40 KiB/s.
+inline constexpr int kMapDeadlineMs = 30 * 60 * 1000;
 
 // The catalogue's names are fitted to 99 points (132 pixels at 96 dpi) of the list's font.
 inline constexpr int kNameWidthTwips = 99 * 20;

@@ -1,6 +1,7 @@
 #pragma once
 // What Velkhorn relies on of the maker's web service: request paths, methods, the form header and the
 // transfer states. Every address is the base address (a setting) followed by one of these paths.
+#include <cstdint>
 #include <string_view>
 
 namespace velkhorn::online {
@@ -17,6 +18,15 @@ inline constexpr std::string_view kFormHeader = "Content-Type:application/x-www-
 inline constexpr std::string_view kLoginFieldAccount = "u=";
 inline constexpr std::string_view kLoginFieldPassword = "&p=";
 inline constexpr std::string_view kLoginFieldAccessCode = "&m=";
+
+// The longest reply body taken for each request; a longer one fails as a transfer error. The links,
+// the news and a login answer are a few hundred bytes; the catalogue has a line of about a hundred
+// bytes per map, so this takes some forty thousand maps.
+inline constexpr std::uint64_t kLinksMaxBytes = 64 * 1024;
+inline constexpr std::uint64_t kNewsMaxBytes = 256 * 1024;
+inline constexpr std::uint64_t kLoginMaxBytes = 64 * 1024;
+inline constexpr std::uint64_t kCatalogueMaxBytes = 4 * 1024 * 1024;
+inline constexpr std::uint64_t kVisitMaxBytes = 64 * 1024;  // the start's visit: its reply is never read
 
 // Reply framing.
 inline constexpr std::string_view kLoginErrName = "errname";

@@ -4,7 +4,8 @@
 
 namespace velkhorn::online {
 
-void ServiceRequest::Start(std::string_view url, std::string_view method, std::string body, Done done) {
+void ServiceRequest::Start(std::string_view url, std::string_view method, std::string body, Done done,
+                           std::uint64_t maxBodyBytes) {
   Cancel();
   outcome_ = Outcome::None;
   status_ = 0;
@@ -16,6 +17,7 @@ void ServiceRequest::Start(std::string_view url, std::string_view method, std::s
   request.body = std::move(body);
   request.headers = std::string(kFormHeader);
   request.followRedirects = followRedirects_;
+  request.maxBodyBytes = maxBodyBytes;
   transfer_ = http_.Start(request, [this](platform::HttpState state) { OnState(state); });
 }
 

@@ -2,6 +2,7 @@
 // One request of the web service through one transfer, as the request windows hold it: started, and
 // answered once, on the window thread, with the whole reply or with the error state. Destroying it
 // (unloading its window) cancels what is under way.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,10 @@ class ServiceRequest {
   // false: a redirect is the answer, never followed (a request that carries a password).
   void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
 
-  // A request with the form header; an earlier one still under way is cancelled first.
-  void Start(std::string_view url, std::string_view method, std::string body, Done done);
+  // A request with the form header; an earlier one still under way is cancelled first. A reply body
+  // longer than maxBodyBytes fails the request as a transfer error.
+  void Start(std::string_view url, std::string_view method, std::string body, Done done,
+             std::uint64_t maxBodyBytes = platform::kHttpDefaultMaxBody);
   void Cancel();
   bool underWay() const { return transfer_ != nullptr; }
   const std::string& url() const { return url_; }

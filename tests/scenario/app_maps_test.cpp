@@ -483,7 +483,9 @@ TEST_P(MapsHostile, NothingIsWrittenOutsideTheCategoryFolder) {
   sim.Advance(100);
   const bool stored = *c.stored != '\0';
   EXPECT_EQ(EndMessages(), (std::vector<std::string>{stored ? "选中1个，下载成功1个，失败0个！" : "选中1个，下载成功0个，失败1个！"}));
-  if (stored) EXPECT_EQ(FileText(folder("Game") / c.stored), bytes) << c.file;
+  if (stored) {
+    EXPECT_EQ(FileText(folder("Game") / c.stored), bytes) << c.file;
+  }
   EXPECT_EQ(FilesOutside(folder("Game")), std::vector<std::string>{}) << c.file;
   if (fs::exists(folder("Game"))) {
     const auto count = std::distance(fs::directory_iterator(folder("Game")), fs::directory_iterator());
@@ -715,6 +717,94 @@ INSTANTIATE_TEST_SUITE_P(Maps, MapsUnusableName,
                                            UnusableName{"GBK", "\xb5\xd8\xcd\xbc.w3x"},
                                            UnusableName{"a surrogate", "a\xed\xa0\x80.w3x"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Maps, AMapGoesToItsFileAsItArrivesAndTheLabelsMoveMeanwhile) {
+  Start();
+  const std::string a = Serve("abc.w3x", 8192, 'a', SimHttpTiming{100, 1024, 1'000});
+  Tick("澄海3C");
+  main().DownMap[1]->UserClick();
+  const fs::path part = folder("Game") / "abc.w3m.velkhorn-tmp";
+  // Three pieces of eight are in after 3.1 s: written beside the map's place, and shown.
+  sim.Advance(3'600);
+  ASSERT_TRUE(main().form7().loaded());
+  EXPECT_EQ(FileText(part), a.substr(0, 3 * 1024));
+  EXPECT_FALSE(fs::exists(folder("Game") / "abc.w3m"));
+  EXPECT_EQ(info(4), "总大小：8192");
+  EXPECT_EQ(info(5), "已下载：3073");
+  EXPECT_EQ(info(3), "37.5%");
+  EXPECT_EQ(info(2), std::string(11, '|'));
+  sim.Advance(2'000);
+  EXPECT_EQ(info(5), "已下载：5121");
+  EXPECT_EQ(FileText(part).size(), 5u * 1024);
+  sim.Advance(3'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中1个，下载成功1个，失败0个！"}));
+  EXPECT_EQ(FileText(folder("Game") / "abc.w3m"), a);
+  EXPECT_FALSE(fs::exists(part));
+}
+
+struct Unbounded {
+  const char* what;
+  SimHttpReply reply;
+  std::uint64_t endsByMs;  // the map has failed and the next one started by then
+};
+
+SimHttpReply Announcing(const std::string& length, std::size_t actual) {
+  SimHttpReply r = Lying(length, actual);
+  r.timing = SimHttpTiming{10, 1024, 100};
+  return r;
+}
+
+class MapsUnbounded : public Maps, public ::testing::WithParamInterface<Unbounded> {};
+
+// A map is bounded by its announced size, and what may be announced by the ceiling: beyond either it
+// fails at once, without waiting for the rest.
+TEST_P(MapsUnbounded, FailsAtOnceAndTheRunGoesOn) {
+  const Unbounded& c = GetParam();
+  Start();
+  sim.http.Reply(kMaps + "abc.w3x", c.reply);
+  const std::string b = Serve("jiange.w3x", 2000, 'b', SimHttpTiming{0, 0, 0});
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(c.endsByMs);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"})) << c.what;
+  EXPECT_EQ(sim.http.Open(), 0) << c.what;
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b) << c.what;
+  EXPECT_FALSE(fs::exists(folder("Game"))) << c.what;
+  EXPECT_EQ(main().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$") << c.what;
+  ASSERT_GE(sim.http.requests.size(), 1u);
+  for (const auto& r : sim.http.requests) {
+    if (r.request.url.rfind(kMaps, 0) != 0) continue;
+    EXPECT_TRUE(r.request.streamBody);
+    EXPECT_EQ(r.request.maxBodyBytes, static_cast<std::uint64_t>(online::kMapMaxBytes));
+    EXPECT_EQ(r.request.deadlineMs, online::kMapDeadlineMs);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, MapsUnbounded,
+    ::testing::Values(Unbounded{"more announced than the ceiling", Announcing(std::to_string(online::kMapMaxBytes + 1), 50'000), 50},
+                      Unbounded{"more sent than announced", Announcing("1000", 50'000), 150},
+                      Unbounded{"a size of nine digits", Announcing("100000000", 50'000), 50}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Maps, AMapThatDripsEndsAtItsDeadlineAndTheRunGoesOn) {
+  Start();
+  Serve("abc.w3x", 4000, 'a', SimHttpTiming{0, 1, 1'000});  // one byte a second: more than an hour
+  const std::string b = Serve("jiange.w3x", 2000, 'b');
+  Tick("澄海3C");
+  Tick("守卫剑阁");
+  main().DownMap[1]->UserClick();
+  sim.Advance(static_cast<std::uint64_t>(online::kMapDeadlineMs) - 1'000);
+  EXPECT_TRUE(main().form7().loaded());
+  EXPECT_EQ(info(1), "澄海3C下载中");
+  sim.Advance(2'000);
+  EXPECT_FALSE(main().form7().loaded());
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"}));
+  EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b);
+  EXPECT_FALSE(fs::exists(folder("Game") / "abc.w3m.velkhorn-tmp"));
+  EXPECT_EQ(main().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$");
+}
 
 TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
   Start();

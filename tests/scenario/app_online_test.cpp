@@ -218,6 +218,9 @@ TEST_F(Online, LinksWhoseAddressesAreNotTheWebsAreNeitherShownNorRequested) {
   EXPECT_TRUE(main().Command3->visible());
 }
 
+// Framed links longer than the deadline lets one byte a second bring.
+const std::string kDrippingLinks = "<tovrinak>|" + std::string(200, 'x') + "$http://a.test/1|乙$http://a.test/2|" + kCatalogue + "<tovrinak>";
+
 struct BadReply {
   const char* what;
   int status;
@@ -257,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReply{"an error page", 500, "", {}, 0},
                       BadReply{"no reply ever", 200, "", SimHttpTiming{0, 0, 0, SimHttpFault::Silent, 0},
                                platform::kHttpStallTimeoutMs},
-                      BadReply{"cut in the middle", 200, kTwoLinks, SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 20}, 100}),
+                      BadReply{"cut in the middle", 200, kTwoLinks, SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 20}, 100},
+                      BadReply{"dripping a byte a second", 200, kDrippingLinks, SimHttpTiming{0, 1, 1'000},
+                               static_cast<std::uint64_t>(platform::kHttpDeadlineMs)}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------- statuses and what the map page says
@@ -330,6 +335,75 @@ INSTANTIATE_TEST_SUITE_P(Online, OnlineRefusedStatus,
                                            RefusedStatus{Asked::News, 999}, RefusedStatus{Asked::Login, 404},
                                            RefusedStatus{Asked::Login, 500}, RefusedStatus{Asked::Login, 999}),
                          [](const auto& info) { return AskedName(info.param.asked) + std::to_string(info.param.status); });
+
+struct Bounded {
+  Asked asked;
+  std::uint64_t bound;
+  bool over;  // one byte more than the bound
+};
+
+// A reply that would be taken, made exactly `size` bytes long by a filler inside one of its fields.
+std::string ReplyOfSize(Asked asked, std::size_t size) {
+  auto fill = [size](const std::string& before, const std::string& after) {
+    return before + std::string(size - before.size() - after.size(), 'x') + after;
+  };
+  switch (asked) {
+    case Asked::Links: return fill("<tovrinak>|", "$http://a.test/1|乙$http://a.test/2|" + kCatalogue + "<tovrinak>");
+    // The filler in a note (a name is fitted to the list's width), and the ".rar" line last as ever.
+    case Asked::Catalogue: return fill("对抗|长|", "|http://svc.test/war3/maps/c.w3x\r\n" + kCatalogueText);
+    case Asked::News: return fill("<tovrinak>|头条$2.1$下载新版|http://n.test/1$", "$公告|http://n.test/2$标题二$更新|<tovrinak>");
+    case Asked::Login: return fill("loginokC0DE42loginok1*", "|81$65loginok");
+  }
+  return {};
+}
+
+class OnlineBounded : public Online, public ::testing::WithParamInterface<Bounded> {};
+
+// Each request takes a reply up to its bound and fails beyond it, as a transfer that broke off.
+TEST_P(OnlineBounded, TakesARepliesUpToItsBoundOnly) {
+  const Bounded& c = GetParam();
+  const std::string what = AskedName(c.asked) + (c.over ? " over" : " at") + " its bound";
+  ScriptSequence();
+  const std::string body = ReplyOfSize(c.asked, static_cast<std::size_t>(c.bound + (c.over ? 1 : 0)));
+  const std::string* url = nullptr;
+  switch (c.asked) {
+    case Asked::Links: url = &kLinks; break;
+    case Asked::Catalogue: url = &kCatalogue; break;
+    case Asked::News: url = &kNews; break;
+    case Asked::Login: url = &kLogin; break;
+  }
+  sim.http.Reply(*url, 200, body);
+  Start();
+  sim.Advance(1);
+  if (c.asked == Asked::Login) {
+    Submit("demo", "war3demo");
+    sim.Advance(1);
+    EXPECT_EQ(main().UserLogin, c.over ? 0 : 1) << what;
+    EXPECT_EQ(main().LoginCheck, 0) << what;
+  } else {
+    EXPECT_EQ(tray().LinkSplit.size() > 1, c.asked != Asked::Links || !c.over) << what;
+    EXPECT_EQ(main().MapsSplit.size() > 1, c.asked == Asked::News || !c.over) << what;
+    EXPECT_EQ(main().Command3->visible(), !c.over) << what;
+  }
+  bool asked = false;
+  for (const auto& r : sim.http.requests) {
+    if (r.request.url != *url) continue;
+    asked = true;
+    EXPECT_EQ(r.request.maxBodyBytes, c.bound) << what;
+  }
+  EXPECT_TRUE(asked) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, OnlineBounded,
+                         ::testing::Values(Bounded{Asked::Links, online::kLinksMaxBytes, false},
+                                           Bounded{Asked::Links, online::kLinksMaxBytes, true},
+                                           Bounded{Asked::Catalogue, online::kCatalogueMaxBytes, false},
+                                           Bounded{Asked::Catalogue, online::kCatalogueMaxBytes, true},
+                                           Bounded{Asked::News, online::kNewsMaxBytes, false},
+                                           Bounded{Asked::News, online::kNewsMaxBytes, true},
+                                           Bounded{Asked::Login, online::kLoginMaxBytes, false},
+                                           Bounded{Asked::Login, online::kLoginMaxBytes, true}),
+                         [](const auto& info) { return AskedName(info.param.asked) + (info.param.over ? "Over" : "At"); });
 
 struct CatalogueSaid {
   const char* what;
@@ -583,7 +657,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"never answered", "", SimHttpTiming{0, 0, 0, SimHttpFault::Silent, 0},
                              platform::kHttpStallTimeoutMs, "服务器超时，请检查网络后重试"},
                       Answer{"cut in the middle", "loginokC0DEloginok1*a|81$65loginok",
-                             SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 16}, 100, "服务器超时，请检查网络后重试"}),
+                             SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 16}, 100, "服务器超时，请检查网络后重试"},
+                      Answer{"dripping a byte a second", "loginokC0DEloginok1*" + std::string(200, 'a') + "|81$65loginok",
+                             SimHttpTiming{0, 1, 1'000}, static_cast<std::uint64_t>(platform::kHttpDeadlineMs),
+                             "服务器超时，请检查网络后重试"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Online, ALoginIsNeverSentOnWhereARedirectPoints) {
