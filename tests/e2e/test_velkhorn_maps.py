@@ -209,3 +209,27 @@ class VelkhornMapDownloadTest(VelkhornTestCase):
         new_files = sorted(str(p.relative_to(self.game_dir)) for p in set(self.game_dir.rglob("*")) - before if p.is_file())
         self.assertEqual(new_files, [str(evil.relative_to(self.game_dir)), str(device.relative_to(self.game_dir))])
         self.assertEqual([f for f in self.program_files() if f.endswith((".w3m", ".w3x", ".tmp"))], [])
+
+    def test_map_download_keeps_the_stored_map_when_the_new_one_breaks_off_and_needs_no_program_folder(self):
+        # The first map breaks off after a quarter: the copy stored before must stay as it was. The second
+        # arrives whole although the program's folder takes no file of a map: a folder stands where the
+        # program once wrote its own temporary file (as root under Wine, no permission keeps a folder from
+        # being written, so a folder in the way stands in for a read-only one).
+        entries = self.change_maps(**{"chenghai3c.w3x": {"cut_at": 10_000}})
+        service_data.write_map(self.data, "chenghai3c.w3x", entries["chenghai3c.w3x"]["name"], 40_000)
+        old = self.stored("Game", "chenghai3c")
+        old.parent.mkdir(parents=True)
+        old_bytes = b"stored before" * 1000
+        old.write_bytes(old_bytes)
+        (self.program.dir / "map.tmp").mkdir()
+        self.start()
+        self.tick_rows([MAPS["chenghai3c"][0], MAPS["shouwei"][0]])
+        self.program.click_main(START)
+        self.assertEqual(self.end_message(), "选中2个，下载成功1个，失败1个！")
+        self.service.wait_log(lambda lines: any(line.startswith("GET /war3/maps/chenghai3c.w3x 200 cut-at=10000")
+                                                for line in lines), "the service to log the first map as cut", timeout=10)
+        self.assertEqual(old.read_bytes(), old_bytes, "the stored map was not kept when its new copy broke off")
+        self.assertEqual(self.stored("Defense", "shouwei-jiange").read_bytes(), self.served("shouwei-jiange.w3x"))
+        left = sorted(str(p.relative_to(self.game_dir)) for p in self.game_dir.rglob("*")
+                      if p.is_file() and not p.name.endswith(".w3m") and p.name != "War3.exe")
+        self.assertEqual(left, [], "temporary files were left beside the maps")
