@@ -6,6 +6,7 @@ the map folder."""
 from __future__ import annotations
 
 import json
+import subprocess
 import time
 from pathlib import Path
 
@@ -210,18 +211,24 @@ class VelkhornMapDownloadTest(VelkhornTestCase):
         self.assertEqual(new_files, [str(evil.relative_to(self.game_dir)), str(device.relative_to(self.game_dir))])
         self.assertEqual([f for f in self.program_files() if f.endswith((".w3m", ".w3x", ".tmp"))], [])
 
+    def make_read_only(self, folder: Path) -> None:
+        """Makes a folder take no new file, for root too (the tests run as root, and Wine lets root write
+        anywhere the permissions would refuse): the file system's immutable flag. Taken off at the end."""
+        done = subprocess.run(["chattr", "+i", str(folder)], capture_output=True, text=True)
+        if done.returncode != 0:
+            self.skipTest(f"the file system cannot make {folder} read-only for root: {done.stderr.strip()}")
+        self.addCleanup(subprocess.run, ["chattr", "-i", str(folder)], check=False)
+
     def test_map_download_keeps_the_stored_map_when_the_new_one_breaks_off_and_needs_no_program_folder(self):
         # The first map breaks off after a quarter: the copy stored before must stay as it was. The second
-        # arrives whole although the program's folder takes no file of a map: a folder stands where the
-        # program once wrote its own temporary file (as root under Wine, no permission keeps a folder from
-        # being written, so a folder in the way stands in for a read-only one).
+        # arrives whole although the program's folder is read-only, as it is under Program Files.
         entries = self.change_maps(**{"chenghai3c.w3x": {"cut_at": 10_000}})
         service_data.write_map(self.data, "chenghai3c.w3x", entries["chenghai3c.w3x"]["name"], 40_000)
         old = self.stored("Game", "chenghai3c")
         old.parent.mkdir(parents=True)
         old_bytes = b"stored before" * 1000
         old.write_bytes(old_bytes)
-        (self.program.dir / "map.tmp").mkdir()
+        self.make_read_only(self.program.dir)
         self.start()
         self.tick_rows([MAPS["chenghai3c"][0], MAPS["shouwei"][0]])
         self.program.click_main(START)
