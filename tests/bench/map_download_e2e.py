@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Under Wine: one large map downloaded from the stand-in web service on loopback. Not a test: prints the
-rate, the CPU time the program used, and how soon the window answers tab clicks while the map comes in and
+rate, the CPU time the program used, its resident size during the run, and how soon the window answers tab clicks while the map comes in and
 while the finished reply is read and stored.
 
 Usage: map_download_e2e.py WINDOWS_BUILD_DIR [BYTES]   (default 50 MiB)
 """
 
+import os
 import statistics
 import sys
 import time
@@ -30,6 +31,26 @@ def cpu_seconds(pid: int) -> float:
     """User and system time of a Linux process so far."""
     fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / 100.0
+
+
+def resident_mib(folder: Path, field: str = "VmRSS") -> float:
+    """The resident size (VmRSS), or the largest it has been (VmHWM), of the Wine process of the program's
+    copy (found by its working folder), in MiB; 0 when none is found."""
+    peak = 0
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if b"velkhorn.exe" not in (entry / "cmdline").read_bytes().lower():
+                continue
+            if Path(os.readlink(entry / "cwd")) != folder.resolve():
+                continue
+            for line in (entry / "status").read_text().splitlines():
+                if line.startswith(field + ":"):
+                    peak = max(peak, int(line.split()[1]))
+        except OSError:
+            continue
+    return peak / 1024
 
 
 def answer_time(session, program, tab: int) -> float:
@@ -81,6 +102,8 @@ def main() -> int:
         wait_screen_region(session, CATALOGUE, lambda px: len(set(px)) > 2, "the map page again")
 
         cpu_before, server_before = cpu_seconds(process.pid), cpu_seconds(service.process.pid)
+        resident_before = resident_mib(program.dir)
+        resident_most = resident_before
         started = time.monotonic()
         program.click_main(START)
         answers, sent_at = [], None
@@ -90,6 +113,7 @@ def main() -> int:
                 raise harness.E2EError("the large map did not arrive within 10 minutes")
             if sent_at is None and any(line.startswith(served_line) for line in service.log_lines()):
                 sent_at = time.monotonic()
+            resident_most = max(resident_most, resident_mib(program.dir))
             try:
                 answers.append(answer_time(session, program, tab))
             except harness.E2EError:
@@ -99,6 +123,7 @@ def main() -> int:
         ended = time.monotonic()
         cpu = cpu_seconds(process.pid) - cpu_before
         server_cpu = cpu_seconds(service.process.pid) - server_before
+        resident_most = max(resident_most, resident_mib(program.dir))
         program.answer_message("下载结束")
         ok = stored.exists() and stored.stat().st_size == size
         elapsed = ended - started
@@ -108,6 +133,8 @@ def main() -> int:
             print(f"  the service had sent it after {sent_at - started:.1f} s; reading and storing the reply took "
                   f"{ended - sent_at:.1f} s more")
         print(f"  program CPU {cpu:.1f} s ({100 * cpu / elapsed:.0f}% of one core), stand-in service CPU {server_cpu:.1f} s")
+        print(f"  program resident before the click {resident_before:.0f} MiB, most seen during the run "
+              f"{resident_most:.0f} MiB (read between tab clicks)")
         if answers:
             print(f"  tab clicks answered during the download: {len(answers)}, median {1000 * statistics.median(answers):.0f} ms, "
                   f"worst {1000 * max(answers):.0f} ms; idle before it: median {1000 * statistics.median(idle):.0f} ms "
