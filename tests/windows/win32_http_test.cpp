@@ -401,8 +401,12 @@ TEST_F(Win32HttpTest, NothingIsReportedAfterCancelOrAfterTheHandlerDropsTheTrans
   EXPECT_EQ(States(), (std::vector<int>{8}));
 }
 
-// Sends `piece` until the client goes or the server stops: a service that never stops sending.
+// Sends `piece` until the client goes or the server stops: a service that never stops sending. A client
+// that stops reading without closing the connection ends it too, once a send has waited two seconds, so
+// that the server can always be stopped.
 void SendForever(LoopbackServer& self, SOCKET s, const std::string& piece) {
+  DWORD sendWaitMs = 2000;
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendWaitMs), sizeof(sendWaitMs));
   while (self.Wait(0)) {
     if (send(s, piece.data(), static_cast<int>(piece.size()), 0) <= 0) return;
   }
