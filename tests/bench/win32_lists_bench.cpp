@@ -1,8 +1,8 @@
 // How long the real list view takes to show long lists, under Windows or Wine: a map catalogue of 1,000
 // and 20,000 lines (each name fitted to the list's width in the list's font, as the map page does, then
-// all rows given to the list at once; and the same rows added one at a time) and a replay folder of
+// all rows given to the list at once; and a thousand of them added one at a time) and a replay folder of
 // 5,000 files listed by the replay tab. Each figure is the time from the first step until the list has
-// painted. Usage: bench_lists.exe [ROUNDS]
+// painted; for the catalogue also the part spent fitting the names. Usage: bench_lists.exe [ROUNDS]
 #include <windows.h>
 #include <commctrl.h>
 
@@ -82,11 +82,14 @@ struct Bench {
     return rows;
   }
 
-  double CatalogueAtOnce(const std::vector<std::string>& lines) {
+  // The whole time, and in `fitting` the part spent fitting the names to the list's width.
+  double CatalogueAtOnce(const std::vector<std::string>& lines, double& fitting) {
     catalogue.Clear();
     Settle();
     const auto start = Clock::now();
-    catalogue.SetItems(FittedRows(lines));
+    std::vector<std::string> rows = FittedRows(lines);
+    fitting = Seconds(start);
+    catalogue.SetItems(std::move(rows));
     Settle();
     return Seconds(start);
   }
@@ -140,11 +143,21 @@ int main(int argc, char** argv) {
 
   for (int count : {1000, 20000}) {
     const std::vector<std::string> lines = CatalogueLines(count);
-    std::vector<double> atOnce, oneByOne;
-    for (int r = 0; r < rounds; ++r) atOnce.push_back(bench.CatalogueAtOnce(lines));
+    std::vector<double> atOnce, fitting;
+    for (int r = 0; r < rounds; ++r) {
+      double fit = 0;
+      atOnce.push_back(bench.CatalogueAtOnce(lines, fit));
+      fitting.push_back(fit);
+    }
     Report("catalogue, all rows at once", count, atOnce, bench.catalogue.count());
+    Report("  of which fitting the names", count, fitting, bench.catalogue.count());
+  }
+  // Rows added one at a time, as a short list is filled: each is drawn as it comes, so only a thousand.
+  {
+    const std::vector<std::string> lines = CatalogueLines(1000);
+    std::vector<double> oneByOne;
     for (int r = 0; r < rounds; ++r) oneByOne.push_back(bench.CatalogueRowByRow(lines));
-    Report("catalogue, one row at a time", count, oneByOne, bench.catalogue.count());
+    Report("catalogue, one row at a time", 1000, oneByOne, bench.catalogue.count());
   }
 
   const fs::path folder = fs::temp_directory_path() / "velkhorn-bench-replays";

@@ -661,6 +661,7 @@ Win32UiHost::Win32UiHost(HINSTANCE instance) : instance_(instance) {
 
 Win32UiHost::~Win32UiHost() {
   forms_.clear();
+  if (measureDc_ != nullptr) DeleteDC(measureDc_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
   for (auto& [key, brush] : brushes_) DeleteObject(brush);
 }
@@ -751,14 +752,14 @@ void Win32UiHost::TrackMenu(ui::MenuItem& menu, ui::Window& owner, POINT p) {
 
 int Win32UiHost::TextWidthTwips(const ui::Font& font, std::string_view text) {
   const std::wstring wide = Wide(text);
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return 0;
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  HGDIOBJ old = SelectObject(screen, FontFor(font, dpi > 0 ? dpi : 96));
+  // A memory DC made like the screen's measures as the screen draws.
+  if (measureDc_ == nullptr) measureDc_ = CreateCompatibleDC(nullptr);
+  if (measureDc_ == nullptr) return 0;
+  const int dpi = GetDeviceCaps(measureDc_, LOGPIXELSX);
+  HGDIOBJ old = SelectObject(measureDc_, FontFor(font, dpi > 0 ? dpi : 96));
   SIZE size{};
-  GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
+  GetTextExtentPoint32W(measureDc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(measureDc_, old);
   return dpi > 0 ? MulDiv(size.cx, 1440, dpi) : 0;
 }
 

@@ -40,6 +40,9 @@ class Win32UiHost final : public UiHost {
   void TrackMenu(ui::MenuItem& menu, ui::Window& owner, POINT screen);
   std::map<std::tuple<std::wstring, int, bool, bool, int>, HFONT> fonts_;
   std::map<unsigned, HBRUSH> brushes_;
+  // Kept for measuring texts: asking the system for the screen's DC for every text costs more than the
+  // measurement (a catalogue of thousands of names took seconds).
+  HDC measureDc_ = nullptr;
 };
 
 }  // namespace velkhorn::platform::win32
