@@ -544,8 +544,9 @@ void Application::Exit() {
   monitorTimer_ = 0;
   if (traceTimer_ != 0) platform_.loop.StopTimer(traceTimer_);
   traceTimer_ = 0;
-  input::trace::Flush();
+  // Before the trace's last flush, so that it holds the keys let go.
   form2_->engine().ReleaseHeldKeys();
+  input::trace::Flush();
   if (form8_) form8_->Unload();
   form2_->Unload();
   form5_->Unload();

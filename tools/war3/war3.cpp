@@ -376,8 +376,10 @@ void SetBracket(bool& held, bool down, const char* which, int vk) {
 }
 
 // A bracket key let go while another window has the keyboard reaches this window as no message, but the
-// system's key state shows it up, as a game that reads the keys would see it.
+// system's key state shows it up once this window is in front again, as a game that reads the keys would
+// see it. (In the background the key state reads as all keys up.)
 void WatchBracketsReleased() {
+  if (GetForegroundWindow() != g.hwnd) return;
   if (g.ownBarsHeld && GetAsyncKeyState(VK_OEM_4) >= 0) SetBracket(g.ownBarsHeld, false, "[", VK_OEM_4);
   if (g.enemyBarsHeld && GetAsyncKeyState(VK_OEM_6) >= 0) SetBracket(g.enemyBarsHeld, false, "]", VK_OEM_6);
 }
