@@ -447,9 +447,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "正在取得地图列表……"},
         CatalogueSaid{"refused", kTwoLinks, CatalogueReply(503, "busy"), 1, "地图列表尚未取得：服务器拒绝了请求（状态503），稍后自动重试"},
         CatalogueSaid{"no connection", kTwoLinks, CatalogueReply(200, "", SimHttpTiming{0, 0, 0, SimHttpFault::Refused, 0}), 1,
-                      "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试"},
+                      "地图列表尚未取得：服务器没有应答（网络不通、超时、回复中断或过长），稍后自动重试"},
         CatalogueSaid{"cut short", kTwoLinks, CatalogueReply(200, kCatalogueText, SimHttpTiming{10, 8, 10, SimHttpFault::CutShort, 20}),
-                      200, "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试"},
+                      200, "地图列表尚未取得：服务器没有应答（网络不通、超时、回复中断或过长），稍后自动重试"},
+        CatalogueSaid{"longer than its bound", kTwoLinks,
+                      CatalogueReply(200, ReplyOfSize(Asked::Catalogue, static_cast<std::size_t>(online::kCatalogueMaxBytes) + 1)), 1,
+                      "地图列表尚未取得：服务器没有应答（网络不通、超时、回复中断或过长），稍后自动重试"},
         CatalogueSaid{"not a catalogue", kTwoLinks, CatalogueReply(200, "<html>maintenance</html>"), 1,
                       "地图列表尚未取得：服务器的回复无法识别，稍后自动重试"},
         CatalogueSaid{"no catalogue address", kNoCatalogueLinks, CatalogueReply(200, kCatalogueText), 1, "服务器没有提供地图列表"}),
@@ -460,7 +463,7 @@ TEST_F(Online, ALinksFailureIsSaidOnTheMapPageAndTheArrivedCatalogueClearsIt) {
   sim.http.Reply(kLinks, 200, "", SimHttpTiming{0, 0, 0, SimHttpFault::Refused, 0});
   Start();
   sim.Advance(1);
-  EXPECT_EQ(main().CatalogueInfo->text(), "地图列表尚未取得：服务器没有应答（网络不通、超时或回复中断），稍后自动重试");
+  EXPECT_EQ(main().CatalogueInfo->text(), "地图列表尚未取得：服务器没有应答（网络不通、超时、回复中断或过长），稍后自动重试");
   ScriptSequence();
   sim.Advance(10'000);
   EXPECT_EQ(main().SettingList[6]->count(), 2);
