@@ -552,6 +552,39 @@ TEST_F(Win32HttpTest, AStreamedBodyIsHandedOutWhileItComesAndTheCountMoves) {
   }
 }
 
+// A streamed body that the program does not read yet stays in the network: the worker stops reading a
+// little past a mebibyte ahead of the program, and goes on as the program reads.
+TEST_F(Win32HttpTest, AStreamedBodyIsNotReadFarAheadOfTheProgram) {
+  constexpr std::size_t kBody = 24u << 20;
+  LoopbackServer server([&](LoopbackServer&, SOCKET s, const std::string&) {
+    SendAll(s, Head(200, kBody));
+    const std::string piece(64 * 1024, 'm');
+    for (std::size_t sent = 0; sent < kBody; sent += piece.size()) SendAll(s, piece);
+  });
+  HttpRequest request;
+  request.url = server.Url("/war3/maps/big.w3x");
+  request.streamBody = true;
+  request.maxBodyBytes = kBody;
+  auto transfer = Start(request);
+  ASSERT_TRUE(PumpUntil([&] { return transfer->ReceivedBytes() >= (1u << 20); })) << "the body must start coming";
+  // Nothing is read for a while: the count stops near the mark instead of taking the whole body.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, 3);
+  EXPECT_LT(transfer->ReceivedBytes(), std::uint64_t{4} << 20) << "read far ahead of a program that reads nothing";
+  std::uint64_t total = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (std::string piece = transfer->GetChunk(1024 * 1024); !piece.empty(); piece = transfer->GetChunk(1024 * 1024)) {
+      total += piece.size();
+    }
+    return Finished();
+  }, 60)) << "the rest must come once the program reads";
+  for (std::string piece = transfer->GetChunk(1024 * 1024); !piece.empty(); piece = transfer->GetChunk(1024 * 1024)) {
+    total += piece.size();
+  }
+  EXPECT_EQ(total, kBody);
+  EXPECT_EQ(States().back(), 12);
+}
+
 TEST_F(Win32HttpTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
   std::string location;
   std::string redirectStatus;

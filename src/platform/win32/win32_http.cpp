@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kReadBytes = 64 * 1024;
+// How much of a streamed body may wait unread in memory before the worker stops reading from the network.
+constexpr std::size_t kStreamAheadBytes = 1024 * 1024;
 
 std::atomic<void (*)()> g_beforeAppend{nullptr};
 
@@ -101,6 +104,7 @@ struct Win32Http::Job {
   // Written by the worker, read by the interface thread.
   mutable std::mutex mutex;
   HttpReplyBuffer reply;
+  std::condition_variable drained;  // the interface thread took some of a streamed body
 
   // Any thread: hands a state to the interface thread.
   void Post(const std::shared_ptr<Job>& self, HttpState state) { PostHeld(new std::shared_ptr<Job>(self), state); }
@@ -212,6 +216,15 @@ HttpState Win32Http::Job::ReadBody(const std::shared_ptr<Job>& self, HINTERNET h
   std::uint64_t received = 0;
   while (!abandoned) {
     if (Late()) return HttpState::Error;
+    if (request.streamBody) {
+      // A streamed body is read no further ahead of the program than this: while the program is busy
+      // with what it has (a map being written), the rest waits in the network, not in memory.
+      std::unique_lock lock(mutex);
+      while (reply.Unread() >= kStreamAheadBytes && !abandoned && !Late()) {
+        drained.wait_for(lock, std::chrono::milliseconds(50));
+      }
+    }
+    if (abandoned || Late()) return HttpState::Error;
     // Asking what is there first makes the read return with it: a read of the whole buffer would wait
     // for the buffer to fill, and the count and a streamed body would move only in large steps.
     DWORD available = 0;
@@ -258,8 +271,13 @@ class Win32Transfer final : public HttpTransfer {
   }
   std::string GetChunk(std::size_t maxBytes) override {
     if (!job_->complete && !(job_->request.streamBody && job_->headSeen)) return {};
-    std::lock_guard lock(job_->mutex);
-    return job_->reply.TakeChunk(maxBytes);
+    std::string piece;
+    {
+      std::lock_guard lock(job_->mutex);
+      piece = job_->reply.TakeChunk(maxBytes);
+    }
+    job_->drained.notify_one();
+    return piece;
   }
   std::uint64_t ReceivedBytes() const override {
     std::lock_guard lock(job_->mutex);
