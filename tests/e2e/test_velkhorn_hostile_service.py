@@ -11,7 +11,7 @@ from pathlib import Path
 from typing import Optional
 
 from harness import wait_until
-from velkhorn import VelkhornTestCase, screen_region, tab_point, wait_screen_region
+from velkhorn import ServiceTestCase, screen_region, tab_point, wait_screen_region
 from webservice import WebService
 
 LINKS = "GET /war3/longdate/links.asp"
@@ -28,19 +28,7 @@ def closed_line(lines: list) -> Optional[str]:
     return next((line for line in lines if line.startswith(LINKS) and "closed-by-client" in line), None)
 
 
-class VelkhornHostileServiceTest(VelkhornTestCase):
-    def setUp(self):
-        super().setUp()
-        self.work = self.session.new_dir("webservice")
-        self.service = None
-
-    def tearDown(self):
-        try:
-            super().tearDown()
-        finally:
-            if self.service:
-                self.service.stop()
-
+class VelkhornHostileServiceTest(ServiceTestCase):
     def start(self, mode: str) -> None:
         self.service = WebService(self.work).start("--hostile-links", mode)
         self.program.start_and_wait("--service", self.service.base)

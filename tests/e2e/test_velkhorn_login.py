@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 from harness import linux_to_wine_path, wait_until
-from velkhorn import (PRODUCT_KEY, VelkhornTestCase, screen_region, start_game_in_play, tab_point,
+from velkhorn import (PRODUCT_KEY, ServiceTestCase, screen_region, start_game_in_play, tab_point,
                       wait_screen_region, wait_until_remapped)
 from webservice import DEMO_ACCOUNT, DEMO_PASSWORD, WebService
 
@@ -34,19 +34,7 @@ def login_posts(lines: list) -> list:
     return [line for line in lines if line.startswith("POST /war3/longdate/login.asp")]
 
 
-class VelkhornLoginTest(VelkhornTestCase):
-    def setUp(self):
-        super().setUp()
-        self.work = self.session.new_dir("webservice")
-        self.service = None
-
-    def tearDown(self):
-        try:
-            super().tearDown()
-        finally:
-            if self.service:
-                self.service.stop()
-
+class VelkhornLoginTest(ServiceTestCase):
     def start(self, *service_options: str) -> None:
         self.service = WebService(self.work).start("--codes", str(self.work / "codes.txt"), *service_options)
         self.program.start_and_wait("--service", self.service.base)

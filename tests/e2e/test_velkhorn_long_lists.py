@@ -8,7 +8,7 @@ import json
 import time
 
 from harness import linux_to_wine_path
-from velkhorn import PRODUCT_KEY, VelkhornTestCase, screen_region, tab_point, wait_screen_region
+from velkhorn import PRODUCT_KEY, ServiceTestCase, screen_region, tab_point, wait_screen_region
 from webservice import WebService, service_data
 
 CATALOGUE = (63, 197, 400, 310)   # SettingList(6), window-client place on the map page
@@ -21,23 +21,12 @@ def distinct(pixels: bytes) -> int:
     return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
 
 
-class VelkhornLongListTest(VelkhornTestCase):
+class VelkhornLongListTest(ServiceTestCase):
     def setUp(self):
         super().setUp()
-        self.service = None
-        self.work = self.session.new_dir("webservice")
         self.data = self.work / "data"
         service_data.ensure(self.data)
-        self.game_dir = self.session.new_dir("game")
-        (self.game_dir / "War3.exe").write_bytes(b"MZ")
-        (self.game_dir / "Maps").mkdir()
-
-    def tearDown(self):
-        try:
-            super().tearDown()
-        finally:
-            if self.service:
-                self.service.stop()
+        self.game_dir = self.new_game_folder()
 
     def offer_catalogue(self, count: int) -> None:
         """The service's catalogue becomes `count` maps of every category, names of every length; the last

@@ -11,7 +11,7 @@ import time
 from pathlib import Path
 
 from harness import E2EError, linux_to_wine_path, wait_until
-from velkhorn import PRODUCT_KEY, VelkhornTestCase, screen_region, shown_messages, tab_point, wait_screen_region
+from velkhorn import PRODUCT_KEY, ServiceTestCase, screen_region, shown_messages, tab_point, wait_screen_region
 from webservice import WebService, service_data
 
 # Window-client places of the main window's map page (96 dpi): the page area starts at (57, 169).
@@ -41,24 +41,12 @@ def differing(a: bytes, b: bytes) -> int:
     """How many pixels of two equal-sized RGB readings differ."""
     return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3]) + abs(len(a) - len(b)) // 3
 
-class VelkhornMapDownloadTest(VelkhornTestCase):
+class VelkhornMapDownloadTest(ServiceTestCase):
     def setUp(self):
         super().setUp()
-        self.work = self.session.new_dir("webservice")
         self.data = self.work / "data"
         service_data.ensure(self.data)
-        self.service = None
-        self.game = None
-        self.game_dir = self.session.new_dir("game")
-        (self.game_dir / "War3.exe").write_bytes(b"MZ")
-        (self.game_dir / "Maps").mkdir()
-
-    def tearDown(self):
-        try:
-            super().tearDown()
-        finally:
-            if self.service:
-                self.service.stop()
+        self.game_dir = self.new_game_folder()
 
     # -- the service's data and the program ----------------------------------------------------------
 

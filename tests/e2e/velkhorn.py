@@ -347,3 +347,27 @@ class VelkhornTestCase(unittest.TestCase):
 
     def tearDown(self):
         end_program_and_game(self.session, self.program, self.game)
+
+
+class ServiceTestCase(VelkhornTestCase):
+    """A program test beside the stand-in web service: its work folder is self.work, the service a test
+    starts goes into self.service and is stopped after the program has ended."""
+
+    def setUp(self):
+        super().setUp()
+        self.work = self.session.new_dir("webservice")
+        self.service = None
+
+    def tearDown(self):
+        try:
+            super().tearDown()
+        finally:
+            if self.service:
+                self.service.stop()
+
+    def new_game_folder(self) -> Path:
+        """A game folder the program accepts (War3.exe in it) with an empty Maps folder."""
+        game_dir = self.session.new_dir("game")
+        (game_dir / "War3.exe").write_bytes(b"MZ")
+        (game_dir / "Maps").mkdir()
+        return game_dir
