@@ -186,6 +186,12 @@ void Form7::UpdateRetry() {
   MapsDownListTemp1.clear();
   for (const std::string& entry : failed_) MapsDownListTemp1 += entry + "$";
   if (!current_.empty()) MapsDownListTemp1 += current_ + "$";
+  // A stop leaves the maps not yet asked for as failed as the one under way (the end message counts them
+  // so): the record offers them again too.
+  for (int i = lastStarted_ + 1; i < DownCount && static_cast<std::size_t>(i) < queue_.size(); ++i) {
+    const std::string& entry = queue_[static_cast<std::size_t>(i)];
+    if (online::ParseDownloadRecord(entry).complete) MapsDownListTemp1 += entry + "$";
+  }
 }
 
 void Form7::DropPart() {

@@ -364,9 +364,11 @@ TEST_P(MapsStop, StoppingDuringTheSecondOfThreeEndsAtOnce) {
   EXPECT_FALSE(fs::exists(folder("Defense") / "jiange.w3m")) << stop.what;
   EXPECT_FALSE(fs::exists(temp())) << stop.what;
   EXPECT_EQ(EndMessages().size(), 1u);
-  // The retry record offers the stopped map again.
-  EXPECT_EQ(main().MapsDownList, "防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$");
-  EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[防守]守卫剑阁"}));
+  // The retry record offers the stopped map again, and the one the stop kept from being asked for: the two
+  // the end message counts as failed.
+  EXPECT_EQ(main().MapsDownList,
+            "防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$角色|仙之侠道|" + kMaps + "xian.w3x|xian|2$");
+  EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[防守]守卫剑阁", "[角色]仙之侠道"}));
   EXPECT_TRUE(main().DownMap[1]->enabled());
   EXPECT_FALSE(main().DownMap[2]->enabled());
   EXPECT_TRUE(catalogue().enabled());
