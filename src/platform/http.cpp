@@ -166,6 +166,13 @@ bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+void RedirectRequest(int status, std::string& method, std::string& body) {
+  const bool keepsBody = status == 307 || status == 308 || ((status == 301 || status == 302) && method == "GET");
+  if (keepsBody) return;
+  method = "GET";
+  body.clear();
+}
+
 std::string SameOriginRedirect(std::string_view from, std::string_view location) {
   std::optional<WebAddress> base = ParseWebAddress(from);
   if (!base) return {};

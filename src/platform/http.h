@@ -135,6 +135,9 @@ std::optional<WebAddress> ParseWebAddress(std::string_view url);
 // scheme, host and port (a relative Location always does), empty otherwise or when either cannot be read.
 std::string SameOriginRedirect(std::string_view from, std::string_view location);
 bool IsRedirectStatus(int status);
+// The request a followed redirect sends: a 303, or a 301/302 after another method than GET, goes on as a
+// GET without the body; 307 and 308 send the same method and body again.
+void RedirectRequest(int status, std::string& method, std::string& body);
 
 // Percent-encodes UTF-8 text for a form body or a query: everything but A-Z a-z 0-9 - . _ ~ becomes %XX,
 // so that "&", "=", "+" and non-ASCII characters in a value arrive as typed.

@@ -158,12 +158,7 @@ struct SimHttp::Flight : std::enable_shared_from_this<SimHttp::Flight> {
     if (target.empty()) return false;
     ++redirects;
     request.url = target;
-    const bool keepsBody = reply.status == 307 || reply.status == 308 ||
-                           ((reply.status == 301 || reply.status == 302) && request.method == "GET");
-    if (!keepsBody) {
-      request.method = "GET";
-      request.body.clear();
-    }
+    RedirectRequest(reply.status, request.method, request.body);
     http.requests.push_back({request, loop.NowMs()});
     Begin(http.Find(request.url));
     ScheduleNext();

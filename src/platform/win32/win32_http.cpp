@@ -189,11 +189,7 @@ HttpState Win32Http::Job::Run(const std::shared_ptr<Job>& self) {
       std::string next = SameOriginRedirect(url, answer.Header("Location"));
       if (!next.empty()) {
         url = std::move(next);
-        const bool keepsBody = status == 307 || status == 308 || ((status == 301 || status == 302) && method == "GET");
-        if (!keepsBody) {
-          method = "GET";
-          body.clear();
-        }
+        RedirectRequest(static_cast<int>(status), method, body);
         continue;
       }
     }
