@@ -131,7 +131,11 @@ void Form2::PlaceTabs() {
   }
 }
 
-Form2::~Form2() = default;
+// A window that goes without being unloaded (a program ended by its owner) takes its timer with it: the
+// loop may outlive it.
+Form2::~Form2() {
+  if (stripTimer_ != 0) app_.platform().loop.StopTimer(stripTimer_);
+}
 
 void Form2::Load() {
   if (loaded_) return;
@@ -236,6 +240,10 @@ void Form2::Minimise() {
 }
 
 // ---------------------------------------------------------------- Form3
+
+Form3::~Form3() {
+  if (timer1_ != 0) app_.platform().loop.StopTimer(timer1_);
+}
 
 Form3::Form3(Application& app) : app_(app) {
   window.SetCaption("TP");
@@ -477,7 +485,10 @@ Application::Application(platform::Platform platform)
       form3_(std::make_unique<Form3>(*this)),
       form5_(std::make_unique<Form5>(*this)) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  if (monitorTimer_ != 0) platform_.loop.StopTimer(monitorTimer_);
+  if (traceTimer_ != 0) platform_.loop.StopTimer(traceTimer_);
+}
 
 bool Application::Start(const std::vector<std::string>& arguments) {
   shell::StartupResult result = shell::RunStartup(platform_.processes, platform_.dialogs);

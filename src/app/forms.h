@@ -260,6 +260,7 @@ class Form2 final : private input::MainWindowLink {
 class Form3 {
  public:
   explicit Form3(Application& app);
+  ~Form3();
   void Load();
   void Unload();
   bool loaded() const { return loaded_; }
