@@ -142,6 +142,17 @@ TEST_F(Win32BrowserTest, ThePaneWindowFollowsPlaceAndVisibilityAndKeepsItsToolti
   pane.reset();
 }
 
+TEST_F(Win32BrowserTest, APaneWhoseOwnerWentFirstKnowsItHasNoWindowAndTheControlGetsNone) {
+  auto pane = Win32BrowserPane::Open(platform.loop(), owner, Rect{0, 0, 200, 100}, 5, nullptr);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(SendMessageW(pane->window(), WM_ERASEBKGND, 0, 0), 1) << "the control paints the pane; no erasing";
+  DestroyWindow(owner);
+  EXPECT_EQ(pane->window(), nullptr) << "no stale handle";
+  pane->SetPlace(Rect{0, 0, 300, 200});  // nothing to move, and nothing breaks
+  pane->SetVisible(true);
+  pane.reset();
+}
+
 TEST_F(Win32BrowserTest, WithoutTheEngineAPaneWritesNothingAndWaitsOnlyBriefly) {
   // Elsewhere a missing engine may ask to be installed when a document is wanted.
   if (!EngineSwitchedOff()) GTEST_SKIP() << "only where the engine's library is switched off";

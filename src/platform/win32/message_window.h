@@ -7,31 +7,29 @@
 #include <functional>
 #include <map>
 
+#include "platform/win32/window_base.h"
+
 namespace velkhorn::platform::win32 {
 
 inline constexpr UINT kMsgPosted = WM_APP + 1;
 inline constexpr UINT kMsgTray = WM_APP + 2;
 inline constexpr UINT kMsgHttpState = WM_APP + 3;
 
-class MessageWindow {
+class MessageWindow final : public WindowBase<MessageWindow> {
  public:
   using Handler = std::function<void(WPARAM, LPARAM)>;
 
   explicit MessageWindow(HINSTANCE instance);
-  ~MessageWindow();
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-
-  HWND handle() const { return hwnd_; }
   // The handler answers this message from now on; the window procedure returns 0 for it. `what` names
   // the work in the debug log when the handler fails ("timer tick").
   void On(UINT message, const char* what, Handler handler) { handlers_[message] = Entry{what, std::move(handler)}; }
   void Off(UINT message) { handlers_.erase(message); }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  friend class WindowBase<MessageWindow>;
+  static constexpr const char* kProcedureName = "message window procedure";
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  HWND hwnd_ = nullptr;
   struct Entry {
     const char* what = "";
     Handler handler;

@@ -98,22 +98,6 @@ std::wstring DosPathOfUnix(const char* unixPath) {
   return path;
 }
 
-LRESULT CALLBACK PaneWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // The control paints the whole pane; an erased background would only flicker.
-  if (msg == WM_ERASEBKGND) return 1;
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void RegisterPaneClass(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &PaneWindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kPaneClass;
-  RegisterClassExW(&wc);  // fails harmlessly when already registered
-}
-
 }  // namespace
 
 bool WineHasGecko() {
@@ -159,13 +143,13 @@ class BrowserSite final : public IOleClientSite,
                           public IDocHostUIHandler,
                           public IDispatch {
  public:
-  BrowserSite(HWND window, int id, std::function<void(int)> onTitleChange)
-      : window_(window), id_(id), onTitleChange_(std::move(onTitleChange)) {}
+  BrowserSite(const BrowserPaneWindow& window, int id, std::function<void(int)> onTitleChange)
+      : pane_(&window), id_(id), onTitleChange_(std::move(onTitleChange)) {}
 
-  // The pane is going away: no further title changes are reported.
-  void Detach() {
+  // The pane is going away: no further title changes are reported and there is no window to offer.
+  void Disconnect() {
     onTitleChange_ = nullptr;
-    window_ = nullptr;
+    pane_ = nullptr;
   }
   unsigned documentsCompleted() const { return documentsCompleted_; }
 
@@ -213,13 +197,13 @@ class BrowserSite final : public IOleClientSite,
   // ---- IOleWindow (shared by the in-place site and the frame)
   STDMETHODIMP GetWindow(HWND* window) override {
     if (window == nullptr) return E_POINTER;
-    *window = window_;
-    return window_ != nullptr ? S_OK : E_FAIL;
+    *window = Window();
+    return *window != nullptr ? S_OK : E_FAIL;
   }
   STDMETHODIMP ContextSensitiveHelp(WINBOOL) override { return E_NOTIMPL; }
 
   // ---- IOleInPlaceSite
-  STDMETHODIMP CanInPlaceActivate() override { return window_ != nullptr ? S_OK : S_FALSE; }
+  STDMETHODIMP CanInPlaceActivate() override { return Window() != nullptr ? S_OK : S_FALSE; }
   STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
   STDMETHODIMP OnUIActivate() override { return S_OK; }
   STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
@@ -231,10 +215,11 @@ class BrowserSite final : public IOleClientSite,
     AddRef();
     *document = nullptr;
     *position = RECT{};
-    if (window_ != nullptr) GetClientRect(window_, position);
+    const HWND window = Window();
+    if (window != nullptr) GetClientRect(window, position);
     *clip = *position;
     info->fMDIApp = FALSE;
-    info->hwndFrame = window_ != nullptr ? GetAncestor(window_, GA_ROOT) : nullptr;
+    info->hwndFrame = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr;
     info->haccel = nullptr;
     info->cAccelEntries = 0;
     return S_OK;
@@ -331,32 +316,48 @@ class BrowserSite final : public IOleClientSite,
 
  private:
   ~BrowserSite() = default;
+  // The pane's window while it lives: null once the pane has let go or its owner took the window down.
+  HWND Window() const { return pane_ != nullptr ? pane_->handle() : nullptr; }
 
   std::atomic<ULONG> references_{1};
-  HWND window_;
+  const BrowserPaneWindow* pane_;
   int id_;
   std::function<void(int)> onTitleChange_;
   unsigned documentsCompleted_ = 0;
 };
 
+// ---------------------------------------------------------------- the pane's window
+
+bool BrowserPaneWindow::Create(HWND owner, Rect place) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &WindowBase<BrowserPaneWindow>::Procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kPaneClass;
+  RegisterClassOnce(wc);
+  const DWORD style = (owner != nullptr ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  return CreateHandle(0, kPaneClass, L"", style, place.left, place.top, place.Width(), place.Height(), owner,
+                      instance) != nullptr;
+}
+
+LRESULT BrowserPaneWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The control paints the whole pane; an erased background would only flicker.
+  if (msg == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(handle(), msg, wParam, lParam);
+}
+
 // ---------------------------------------------------------------- the pane
 
 std::unique_ptr<Win32BrowserPane> Win32BrowserPane::Open(EventLoop& loop, HWND owner, Rect place, int id,
                                                          std::function<void(int id)> onTitleChange) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterPaneClass(instance);
-  const DWORD style = (owner != nullptr ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-  HWND window = CreateWindowExW(0, kPaneClass, L"", style, place.left, place.top, place.Width(), place.Height(),
-                                owner, nullptr, instance, nullptr);
-  if (window == nullptr) return nullptr;
-  auto* site = new BrowserSite(window, id, std::move(onTitleChange));
-  std::unique_ptr<Win32BrowserPane> pane(new Win32BrowserPane(loop, window, site));
+  std::unique_ptr<Win32BrowserPane> pane(new Win32BrowserPane(loop));
+  if (!pane->window_.Create(owner, place)) return nullptr;
+  pane->site_ = new BrowserSite(pane->window_, id, std::move(onTitleChange));
   if (!pane->Activate(place)) return nullptr;
   return pane;
 }
-
-Win32BrowserPane::Win32BrowserPane(EventLoop& loop, HWND window, BrowserSite* site)
-    : loop_(loop), window_(window), site_(site) {}
 
 bool Win32BrowserPane::Activate(Rect place) {
   if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
@@ -366,7 +367,7 @@ bool Win32BrowserPane::Activate(Rect place) {
   }
   if (FAILED(object_->SetClientSite(static_cast<IOleClientSite*>(site_)))) return false;
   RECT area{0, 0, place.Width(), place.Height()};
-  if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_), 0, window_,
+  if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_), 0, window(),
                              &area))) {
     return false;
   }
@@ -402,10 +403,12 @@ Win32BrowserPane::~Win32BrowserPane() {
     object_->SetClientSite(nullptr);
     Drop(object_);
   }
-  site_->Detach();
-  site_->Release();
-  // The owner may have taken the window down with itself already.
-  if (IsWindow(window_)) DestroyWindow(window_);
+  if (site_ != nullptr) {
+    site_->Disconnect();
+    site_->Release();
+  }
+  // Nothing to do when the owner has taken the window down with itself already.
+  window_.Destroy();
 }
 
 IHTMLDocument2* Win32BrowserPane::Document() {
@@ -505,11 +508,11 @@ std::string Win32BrowserPane::Title() {
 
 void Win32BrowserPane::SetVisible(bool visible) {
   visible_ = visible;
-  ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+  if (window() != nullptr) ShowWindow(window(), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32BrowserPane::SetPlace(Rect place) {
-  MoveWindow(window_, place.left, place.top, place.Width(), place.Height(), TRUE);
+  if (window() != nullptr) MoveWindow(window(), place.left, place.top, place.Width(), place.Height(), TRUE);
   if (object_ == nullptr) return;
   IOleInPlaceObject* inPlace = nullptr;
   if (SUCCEEDED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {

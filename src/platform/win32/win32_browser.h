@@ -12,10 +12,25 @@
 
 #include "platform/browser.h"
 #include "platform/event_loop.h"
+#include "platform/win32/window_base.h"
 
 namespace velkhorn::platform::win32 {
 
 class BrowserSite;
+
+// The window a pane's control lives in.
+class BrowserPaneWindow final : public WindowBase<BrowserPaneWindow> {
+ public:
+  BrowserPaneWindow() = default;
+  // Hidden: a child of owner, or a top-level window when owner is null.
+  bool Create(HWND owner, Rect place);
+  void Destroy() { DestroyHandle(); }
+
+ private:
+  friend class WindowBase<BrowserPaneWindow>;
+  static constexpr const char* kProcedureName = "browser pane procedure";
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+};
 
 class Win32BrowserPane final : public BrowserPane {
  public:
@@ -39,18 +54,18 @@ class Win32BrowserPane final : public BrowserPane {
 
   // Loads "about:blank" and waits, pumping messages, until its document is there or timeoutMs pass.
   bool NavigateBlank(int timeoutMs);
-  // The window that holds the control.
-  HWND window() const { return window_; }
+  // The window that holds the control; null once its owner has taken it down.
+  HWND window() const { return window_.handle(); }
 
  private:
-  Win32BrowserPane(EventLoop& loop, HWND window, BrowserSite* site);
+  explicit Win32BrowserPane(EventLoop& loop) : loop_(loop) {}
   bool Activate(Rect place);
   // The current document, or null while there is none (no navigation yet, or no engine). Caller releases.
   IHTMLDocument2* Document();
 
   EventLoop& loop_;
-  HWND window_;
-  BrowserSite* site_;
+  BrowserPaneWindow window_;
+  BrowserSite* site_ = nullptr;
   IOleObject* object_ = nullptr;
   IWebBrowser2* browser_ = nullptr;
   IConnectionPoint* events_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/debug_log.h"
 #include "platform/win32/win32_skin.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/window_base.h"
 
 namespace velkhorn::platform::win32 {
 namespace {
@@ -37,7 +38,20 @@ std::wstring TextOf(HWND hwnd) {
 class NativeControl final : public ui::Peer {
  public:
   NativeControl(NativeForm& form, ui::Control& model, HWND hwnd, int id) : form_(form), model_(model), hwnd_(hwnd), id_(id) {}
-  ~NativeControl() override { model_.AttachPeer(nullptr); }
+  ~NativeControl() override {
+    // The form takes its windows down after its controls are gone; their last messages must not find
+    // this control through the subclass.
+    if (subclass_ != nullptr) RemoveWindowSubclass(hwnd_, subclass_, subclassId_);
+    model_.AttachPeer(nullptr);
+  }
+
+  // The control's own procedure in front of the system's, with this control as its data.
+  void Subclass(SUBCLASSPROC procedure, UINT_PTR id) {
+    if (SetWindowSubclass(hwnd_, procedure, id, reinterpret_cast<DWORD_PTR>(this))) {
+      subclass_ = procedure;
+      subclassId_ = id;
+    }
+  }
 
   void Changed(ui::Property what) override;
   void Focus() override {
@@ -63,28 +77,27 @@ class NativeControl final : public ui::Peer {
  private:
   void SetRow(int index, bool insert);
   std::vector<LONG> paragraphStarts_;
+  SUBCLASSPROC subclass_ = nullptr;
+  UINT_PTR subclassId_ = 0;
   NativeForm& form_;
   ui::Control& model_;
   HWND hwnd_;
   int id_;
 };
 
-class NativeForm final : public ui::WindowPeer {
+class NativeForm final : public ui::WindowPeer, public WindowBase<NativeForm> {
  public:
   NativeForm(Win32UiHost& host, ui::Window& model) : host_(host), model_(model) {}
   ~NativeForm() override {
     controls_.clear();
     model_.AttachPeer(nullptr);
-    if (hwnd_) {
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      DestroyWindow(hwnd_);
-    }
+    DestroyHandle();
   }
 
   void Create();
   void WindowChanged(ui::Property what) override;
   void UpdateShown(const ui::Control& changed);
-  HWND hwnd() const { return hwnd_; }
+  HWND hwnd() const { return handle(); }
   ui::Window& model() { return model_; }
   Win32UiHost& host() { return host_; }
   HWND tooltip() const { return tooltip_; }
@@ -95,7 +108,6 @@ class NativeForm final : public ui::WindowPeer {
     return nullptr;
   }
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
   static LRESULT EditHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
   static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
@@ -108,6 +120,8 @@ class NativeForm final : public ui::WindowPeer {
   void ApplyLayering();
 
  private:
+  friend class WindowBase<NativeForm>;
+  static constexpr const char* kProcedureName = "form window procedure";
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   NativeControl* ById(int id) {
     auto index = static_cast<std::size_t>(id - kFirstControlId);
@@ -124,7 +138,6 @@ class NativeForm final : public ui::WindowPeer {
   void Rescale(int dpi);
   Win32UiHost& host_;
   ui::Window& model_;
-  HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
   int dpi_ = 96;
   std::vector<std::unique_ptr<NativeControl>> controls_;
@@ -368,8 +381,8 @@ void NativeControl::SelectParagraph(int index) {
 // ---------------------------------------------------------------- NativeForm
 
 void NativeForm::PlaceWindow() {
-  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(handle(), GWL_STYLE));
+  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(handle(), GWL_EXSTYLE));
   RECT r{0, 0, Scale(model_.width()), Scale(model_.height())};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int width = r.right - r.left, height = r.bottom - r.top;
@@ -380,7 +393,7 @@ void NativeForm::PlaceWindow() {
     x = work.left + std::max(0, (static_cast<int>(work.right - work.left) - width) / 2);
     y = work.top + std::max(0, (static_cast<int>(work.bottom - work.top) - height) / 2);
   }
-  SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void NativeForm::Create() {
@@ -388,14 +401,15 @@ void NativeForm::Create() {
                                   : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
   DWORD exStyle = (model_.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW) | (model_.topmost ? WS_EX_TOPMOST : 0) |
                   (model_.opacity() < 255 || model_.transparencyKey.set ? WS_EX_LAYERED : 0);
-  hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(model_.caption()).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                          model_.width(), model_.height(), nullptr, nullptr, host_.instance(), this);
-  if (hwnd_ == nullptr) return;
-  dpi_ = WindowDpi(hwnd_);
+  if (CreateHandle(exStyle, kFormClass, Wide(model_.caption()).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                   model_.width(), model_.height(), nullptr, host_.instance()) == nullptr) {
+    return;
+  }
+  dpi_ = WindowDpi(handle());
   ApplyLayering();
   PlaceWindow();
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, host_.instance(), nullptr);
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle(), nullptr, host_.instance(), nullptr);
 
   int id = kFirstControlId;
   for (const auto& control : model_.controls()) {
@@ -447,7 +461,7 @@ void NativeForm::Create() {
     HWND child = nullptr;
     if (cls != nullptr) {
       const RECT b = ScaledRect(control->bounds(), dpi_);
-      child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.right - b.left, b.bottom - b.top, hwnd_,
+      child = CreateWindowExW(cex, cls, L"", cstyle, b.left, b.top, b.right - b.left, b.bottom - b.top, handle(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), host_.instance(), nullptr);
     }
     // A control made later lies above the ones made before it, as the model's order says.
@@ -465,20 +479,20 @@ void NativeForm::Create() {
       if (control->backColour().set) ListView_SetTextBkColor(child, Ref(control->backColour()));
     }
     if (child != nullptr && control->kind() == ui::Kind::TextBox) {
-      SetWindowSubclass(child, &NativeForm::EditProc, 1, reinterpret_cast<DWORD_PTR>(native.get()));
+      native->Subclass(&NativeForm::EditProc, 1);
     }
     if (child != nullptr && (control->kind() == ui::Kind::Label || control->kind() == ui::Kind::Picture)) {
-      SetWindowSubclass(child, &NativeForm::StaticProc, 2, reinterpret_cast<DWORD_PTR>(native.get()));
+      native->Subclass(&NativeForm::StaticProc, 2);
     }
     if (child != nullptr && control->kind() == ui::Kind::RichText) {
-      SetWindowSubclass(child, &NativeForm::RichProc, 3, reinterpret_cast<DWORD_PTR>(native.get()));
+      native->Subclass(&NativeForm::RichProc, 3);
     }
     if (child != nullptr) native->SyncAll();
     controls_.push_back(std::move(native));
     ++id;
   }
   for (auto& c : controls_) UpdateShown(c->model());
-  if (model_.visible()) ShowWindow(hwnd_, SW_SHOWNORMAL);
+  if (model_.visible()) ShowWindow(handle(), SW_SHOWNORMAL);
 }
 
 void NativeForm::UpdateShown(const ui::Control& changed) {
@@ -497,49 +511,37 @@ void NativeForm::UpdateShown(const ui::Control& changed) {
 }
 
 void NativeForm::WindowChanged(ui::Property what) {
-  if (hwnd_ == nullptr) return;
+  if (handle() == nullptr) return;
   switch (what) {
     case ui::Property::Visible:
       if (model_.visible()) {
-        ShowWindow(hwnd_, model_.state() == ui::WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
-        SetForegroundWindow(hwnd_);
+        ShowWindow(handle(), model_.state() == ui::WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+        SetForegroundWindow(handle());
       } else {
-        ShowWindow(hwnd_, SW_HIDE);
+        ShowWindow(handle(), SW_HIDE);
       }
       break;
     case ui::Property::Text:
-      SetWindowTextW(hwnd_, Wide(model_.caption()).c_str());
+      SetWindowTextW(handle(), Wide(model_.caption()).c_str());
       break;
     case ui::Property::Bounds:
       PlaceWindow();
       break;
     case ui::Property::Style:
-      if (model_.visible()) ShowWindow(hwnd_, model_.state() == ui::WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
+      if (model_.visible()) ShowWindow(handle(), model_.state() == ui::WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
       break;
     case ui::Property::Colour: {
       // Opacity: the window becomes layered the first time it is asked to be see-through.
-      LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-      if ((ex & WS_EX_LAYERED) == 0) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      LONG_PTR ex = GetWindowLongPtrW(handle(), GWL_EXSTYLE);
+      if ((ex & WS_EX_LAYERED) == 0) SetWindowLongPtrW(handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
       ApplyLayering();
-      InvalidateRect(hwnd_, nullptr, TRUE);
+      InvalidateRect(handle(), nullptr, TRUE);
       break;
     }
     default:
-      InvalidateRect(hwnd_, nullptr, TRUE);
+      InvalidateRect(handle(), nullptr, TRUE);
       break;
   }
-}
-
-LRESULT CALLBACK NativeForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* form = reinterpret_cast<NativeForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (form != nullptr && form->hwnd_ == hwnd) {
-    return Guarded("form window procedure", [&] { return form->Handle(msg, wParam, lParam); }, LRESULT{0});
-  }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK NativeForm::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
@@ -618,14 +620,14 @@ LRESULT CALLBACK NativeForm::RichProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 }
 
 void NativeForm::ApplyLayering() {
-  if ((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) return;
+  if ((GetWindowLongPtrW(handle(), GWL_EXSTYLE) & WS_EX_LAYERED) == 0) return;
   DWORD flags = model_.opacity() < 255 ? LWA_ALPHA : 0;
   COLORREF key = 0;
   if (model_.transparencyKey.set) {
     key = RGB(model_.transparencyKey.r, model_.transparencyKey.g, model_.transparencyKey.b);
     flags |= LWA_COLORKEY;
   }
-  SetLayeredWindowAttributes(hwnd_, key, static_cast<BYTE>(model_.opacity()), flags);
+  SetLayeredWindowAttributes(handle(), key, static_cast<BYTE>(model_.opacity()), flags);
 }
 
 void NativeForm::Rescale(int dpi) {
@@ -635,7 +637,7 @@ void NativeForm::Rescale(int dpi) {
     c->Changed(ui::Property::Bounds);
     c->Changed(ui::Property::Font);
   }
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  InvalidateRect(handle(), nullptr, TRUE);
 }
 
 LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -723,7 +725,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       // Another monitor's scale: the suggested rectangle keeps the window's physical size.
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       Rescale(HIWORD(wParam));
-      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+      SetWindowPos(handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
@@ -734,7 +736,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (model_.background.set) {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(handle(), &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r, host_.BrushFor(model_.background));
         return 1;
       }
@@ -753,7 +755,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       // A borderless window without a handler of its own moves by its top strip, as a caption would.
       if (msg == WM_LBUTTONDOWN && model_.borderless && at.y > 0 && at.y < kDragStripHeight) {
         ReleaseCapture();
-        SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
+        SendMessageW(handle(), WM_SYSCOMMAND, 0xF012, 0);
         return 0;
       }
       break;
@@ -766,7 +768,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       // Only what the user sees: the sizes a hidden window goes through while it is made are no resize.
-      if (model_.onResize && IsWindowVisible(hwnd_)) model_.onResize();
+      if (model_.onResize && IsWindowVisible(handle())) model_.onResize();
       break;
     case WM_CLOSE:
       if (!model_.onCloseRequest || model_.onCloseRequest()) model_.Hide();
@@ -774,7 +776,7 @@ LRESULT NativeForm::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+  return DefWindowProcW(handle(), msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- Win32UiHost
@@ -783,7 +785,7 @@ Win32UiHost::Win32UiHost(HINSTANCE instance) : instance_(instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = &NativeForm::WndProc;
+  wc.lpfnWndProc = &WindowBase<NativeForm>::Procedure;
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
@@ -791,7 +793,7 @@ Win32UiHost::Win32UiHost(HINSTANCE instance) : instance_(instance) {
                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kFormClass;
-  RegisterClassExW(&wc);
+  RegisterClassOnce(wc);
 }
 
 Win32UiHost::~Win32UiHost() {
