@@ -4,7 +4,6 @@
 
 #include "app/forms.h"
 #include "input/game_directory.h"
-#include "online/web_text.h"
 #include "shell/game_interface.h"
 #include "shell/startup.h"
 
@@ -72,8 +71,8 @@ void MapPage::ShowCatalogueTrouble(online::CatalogueTrouble trouble, int status)
   CatalogueInfo->SetVisible(trouble != online::CatalogueTrouble::None);
 }
 
-void MapPage::TakeCatalogue(std::vector<std::string> lines) {
-  MapsSplit = std::move(lines);
+void MapPage::TakeCatalogue(std::vector<online::CatalogueLine> lines) {
+  MapsSplit_ = std::move(lines);
   ShowCatalogueTrouble(online::CatalogueTrouble::None);
   for (int i = 9; i <= 13; ++i) DefaultCheck_[static_cast<std::size_t>(i)]->SetEnabled(true);
   MapListUpdate();
@@ -82,22 +81,18 @@ void MapPage::TakeCatalogue(std::vector<std::string> lines) {
 void MapPage::MapListUpdate() {
   ui::ListBox& catalogue = *SettingList[6];
   SettingList[7]->Clear();
-  std::string kept;
+  MapsTempList_.clear();
   std::vector<std::string> rows;
-  if (HasCatalogue()) {
-    auto& ui = app_.platform().ui;
-    const ui::Font font = catalogue.font();
-    const auto width = [&ui, &font](std::string_view text) { return ui.TextWidthTwips(font, text); };
-    for (const std::string& element : MapsSplit) {
-      const online::CatalogueLine line = online::ParseCatalogueLine(element);
-      const int box = online::FilterBoxOf(line.category);
-      if (box == 0 || !DefaultCheck_[static_cast<std::size_t>(box)]->checked()) continue;
-      rows.push_back(online::CatalogueEntry(line, online::FitName(line.name, width)));
-      kept += element + "$";
-    }
+  auto& ui = app_.platform().ui;
+  const ui::Font font = catalogue.font();
+  const auto width = [&ui, &font](std::string_view text) { return ui.TextWidthTwips(font, text); };
+  for (const online::CatalogueLine& line : MapsSplit_) {
+    const int box = online::FilterBoxOf(line.category);
+    if (box == 0 || !DefaultCheck_[static_cast<std::size_t>(box)]->checked()) continue;
+    rows.push_back(online::CatalogueEntry(line, online::FitName(line.name, width)));
+    MapsTempList_.push_back(line);
   }
   catalogue.SetItems(std::move(rows));
-  MapsTempList = online::SplitText(kept, "$");
   // The rebuilt list has nothing ticked: the download request follows it.
   SettingList6_Click();
 }
@@ -106,13 +101,13 @@ void MapPage::SettingList6_Click() {
   ui::ListBox& catalogue = *SettingList[6];
   ui::ListBox& downloads = *SettingList[7];
   downloads.Clear();
-  MapsDownList.clear();
-  if (MapsTempList.size() == static_cast<std::size_t>(catalogue.count()) + 1) {
+  MapsDownList_.clear();
+  if (MapsTempList_.size() == static_cast<std::size_t>(catalogue.count())) {
     for (int p = 0; p < catalogue.count(); ++p) {
       if (!catalogue.itemChecked(p)) continue;
-      const online::CatalogueLine line = online::ParseCatalogueLine(MapsTempList[static_cast<std::size_t>(p)]);
+      const online::CatalogueLine& line = MapsTempList_[static_cast<std::size_t>(p)];
       downloads.AddItem(online::DownloadEntry(line.category, line.name));
-      MapsDownList += online::MakeDownloadRecord(line, p) + "$";
+      MapsDownList_.push_back(online::MakeDownloadRecord(line, p));
     }
   }
   DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
@@ -155,14 +150,10 @@ void MapPage::DownMap_Click(int index) {
   const int count = form7_->DownCount;
   const int stored = form7_->DownOK;
   if (stored < count) {
-    MapsDownList = form7_->MapsDownListTemp1;
-    for (const std::string& record : online::SplitText(MapsDownList, "$")) {
-      if (record.empty()) continue;
-      const online::DownloadRecord r = online::ParseDownloadRecord(record);
-      downloads.AddItem(online::DownloadEntry(r.category, r.name));
-    }
+    MapsDownList_ = form7_->RetryRecords();
+    for (const online::DownloadRecord& r : MapsDownList_) downloads.AddItem(online::DownloadEntry(r.category, r.name));
   } else {
-    MapsDownList.clear();
+    MapsDownList_.clear();
   }
   DownMap[1]->SetEnabled(downloads.count() > 0 && !downloads.item(0).empty());
   // The transfer stops before anything is said: nothing of the run may go on behind the message.

@@ -30,18 +30,20 @@ class MapPage {
   std::array<ui::Label*, 6> DownInfo{};  // 1 … 5: the map, the bar, the share, the size, the bytes read
   // Until the catalogue is there: that it is asked for, or why it is not there yet.
   ui::Label* CatalogueInfo = nullptr;
-  // The map catalogue's lines after an empty element 0; "tovrinak" alone until the catalogue arrives.
-  std::vector<std::string> MapsSplit{std::string(online::kNoDataElement)};
-  // The catalogue lines the list shows, in its order, then one empty element.
-  std::vector<std::string> MapsTempList;
-  // The download request: "category|name|address|stem|position$" per ticked map.
-  std::string MapsDownList;
 
   void ShowCatalogueTrouble(online::CatalogueTrouble trouble, int status = 0);
-  bool HasCatalogue() const { return MapsSplit.size() > 1; }
-  // The catalogue reply arrived: its lines are kept, the filter opens and the list is built.
-  void TakeCatalogue(std::vector<std::string> lines);
-  // Rebuilds the catalogue list from MapsSplit through the filter; run when the catalogue arrives and
+  bool HasCatalogue() const { return !MapsSplit_.empty(); }
+  // The catalogue reply arrived, read into its lines: they are kept, the filter opens and the list is built.
+  void TakeCatalogue(std::vector<online::CatalogueLine> lines);
+  // The catalogue's lines in the reply's order; none until it arrives.
+  const std::vector<online::CatalogueLine>& catalogueLines() const { return MapsSplit_; }
+  // The lines the catalogue list shows, one per entry, in its order.
+  const std::vector<online::CatalogueLine>& shownLines() const { return MapsTempList_; }
+  // The download request: a record per ticked map, in the list's order.
+  const std::vector<online::DownloadRecord>& downloadRequest() const { return MapsDownList_; }
+  // The request as text: "category|name|address|stem|position$" per ticked map.
+  std::string MapsDownList() const { return online::DownloadRequestText(MapsDownList_); }
+  // Rebuilds the catalogue list from the catalogue through the filter; run when the catalogue arrives and
   // when a filter box is clicked.
   void MapListUpdate();
   // A tick or untick in the catalogue: the download request rebuilt from the ticked entries.
@@ -64,6 +66,11 @@ class MapPage {
 
   Application& app_;
   std::array<ui::CheckBox*, 16> DefaultCheck_;
+  // The catalogue (MapsSplit), the lines the list shows (MapsTempList) and the download request
+  // (MapsDownList).
+  std::vector<online::CatalogueLine> MapsSplit_;
+  std::vector<online::CatalogueLine> MapsTempList_;
+  std::vector<online::DownloadRecord> MapsDownList_;
   std::unique_ptr<Form7> form7_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/online_windows.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -24,7 +25,7 @@ Form5::Form5(Application& app) : app_(app), request_(app.platform().http) {}
 void Form5::Load() {
   if (loaded_) return;
   loaded_ = true;
-  online::OnlineStep step = online::NextStep(app_.form3().LinkSplit, app_.form2().maps().MapsSplit);
+  online::OnlineStep step = online::NextStep(app_.form3().LinkSplit, app_.form2().maps().HasCatalogue());
   // A catalogue address that is not a web address is never asked for: the news come next.
   if (step == online::OnlineStep::Catalogue && online::CatalogueAddress(app_.form3().LinkSplit).empty()) {
     step = online::OnlineStep::News;
@@ -122,7 +123,7 @@ void Form5::TakeReply(const std::string& reply) {
                                                                                            : online::OnlineStep::Catalogue);
       return;
     case online::OnlineStep::Catalogue:
-      main.maps().TakeCatalogue(online::SplitText(text, "$"));
+      main.maps().TakeCatalogue(online::ParseCatalogue(text));
       Request(online::OnlineStep::News);
       return;
     case online::OnlineStep::News: {
@@ -162,11 +163,13 @@ void Form7::Load() {
   ++serial_;
   MapPage& page = app_.form2().maps();
   DownCount = page.DownloadCount();
-  queue_ = online::SplitText(page.MapsDownList, "$");
-  current_.clear();
-  failed_.clear();
+  // The run is the request's first DownCount maps: the download list shows as many.
+  queue_.clear();
+  for (const online::DownloadRecord& record : page.downloadRequest()) {
+    if (queue_.size() >= static_cast<std::size_t>(std::max(DownCount, 0))) break;
+    queue_.push_back(online::MapDownload{record, online::DownloadState::Waiting, {}});
+  }
   problems_.clear();
-  MapsDownListTemp1.clear();
   lastStarted_ = -1;
   DownOK = 0;
   Advance();
@@ -181,16 +184,10 @@ void Form7::Unload() {
   loaded_ = false;
 }
 
-void Form7::UpdateRetry() {
-  MapsDownListTemp1.clear();
-  for (const std::string& entry : failed_) MapsDownListTemp1 += entry + "$";
-  if (!current_.empty()) MapsDownListTemp1 += current_ + "$";
-  // A stop leaves the maps not yet asked for as failed as the one under way (the end message counts them
-  // so): the record offers them again too.
-  for (int i = lastStarted_ + 1; i < DownCount && static_cast<std::size_t>(i) < queue_.size(); ++i) {
-    const std::string& entry = queue_[static_cast<std::size_t>(i)];
-    if (online::ParseDownloadRecord(entry).complete) MapsDownListTemp1 += entry + "$";
-  }
+online::MapDownload* Form7::Current() {
+  if (lastStarted_ < 0 || static_cast<std::size_t>(lastStarted_) >= queue_.size()) return nullptr;
+  online::MapDownload& map = queue_[static_cast<std::size_t>(lastStarted_)];
+  return map.state == online::DownloadState::Transferring ? &map : nullptr;
 }
 
 void Form7::DropPart() {
@@ -210,15 +207,13 @@ void Form7::EndMap(bool stored) {
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);
   }
   madeFolders_.clear();
-  if (current_.empty()) return;
+  online::MapDownload* map = Current();
+  if (!map) return;
+  map->state = stored ? online::DownloadState::Stored : online::DownloadState::Failed;
   if (stored) {
     ++DownOK;
-    app_.form2().maps().MapStored(online::ParseDownloadRecord(current_).position);
-  } else {
-    failed_.push_back(current_);
+    app_.form2().maps().MapStored(map->record.position);
   }
-  current_.clear();
-  UpdateRetry();
 }
 
 void Form7::Advance() {
@@ -228,11 +223,11 @@ void Form7::Advance() {
     lastStarted_ = i;
     page.DropFirstDownload();
     if (static_cast<std::size_t>(i) >= queue_.size()) continue;
-    const online::DownloadRecord next = online::ParseDownloadRecord(queue_[static_cast<std::size_t>(i)]);
-    if (!next.complete) continue;
+    online::MapDownload& map = queue_[static_cast<std::size_t>(i)];
+    if (!map.record.complete()) continue;
     ++serial_;
-    current_ = queue_[static_cast<std::size_t>(i)];
-    UpdateRetry();
+    map.state = online::DownloadState::Transferring;
+    const online::DownloadRecord& next = map.record;
     page.ShowDownInfo(1, next.name + "下载中");
     page.ShowDownInfo(3, "等待");
     total_ = 1;
@@ -241,7 +236,6 @@ void Form7::Advance() {
     status_ = 0;
     completed_ = false;
     shownPerMille_ = -1;
-    target_.clear();
     platform::HttpRequest request;
     request.url = next.address;
     request.method = std::string(online::kMethodGet);
@@ -265,7 +259,7 @@ void Form7::Advance() {
 }
 
 void Form7::OnState(platform::HttpState state) {
-  if (!loaded_ || current_.empty()) return;
+  if (!loaded_ || !Current()) return;
   const std::uint64_t map = serial_;
   bool over = false;
   try {
@@ -335,13 +329,13 @@ bool Form7::WriteArrived() {
 }
 
 bool Form7::OpenTarget() {
-  const online::DownloadRecord record = online::ParseDownloadRecord(current_);
-  const std::string stem = online::SafeFileStem(record.stem);
+  online::MapDownload& map = *Current();
+  const std::string file = online::MapFileName(map.record);
   const std::string& game = app_.form3().Form2Setting0;
-  if (stem.empty() || game.empty()) return false;
+  if (file.empty() || game.empty()) return false;
   std::error_code ec;
   fs::path folder = base::PathFromUtf8(game);
-  for (std::string_view name : {shell::kMapsFolder, online::kVelkhornMapFolder, online::CategoryFolder(record.category)}) {
+  for (std::string_view name : {shell::kMapsFolder, online::kVelkhornMapFolder, online::CategoryFolder(map.record.category)}) {
     folder = ChildNoCase(folder, name);
     if (!fs::is_directory(folder, ec) && fs::create_directory(folder, ec)) madeFolders_.push_back(folder);
     if (!fs::is_directory(folder, ec)) {
@@ -349,7 +343,7 @@ bool Form7::OpenTarget() {
       return false;
     }
   }
-  const fs::path target = folder / base::PathFromUtf8(stem + std::string(online::kMapExtension));
+  const fs::path target = folder / base::PathFromUtf8(file);
   // The stem is one plain name: the map lands in its category's folder and nowhere else.
   if (target.parent_path() != folder) return false;
   fs::path part = target;
@@ -360,7 +354,7 @@ bool Form7::OpenTarget() {
     problems_.push_back("无法写入：" + base::Utf8FromPath(part));
     return false;
   }
-  target_ = target;
+  map.target = target;
   part_ = part;
   return true;
 }
@@ -420,10 +414,11 @@ bool Form7::StoreMap() {
   }
   if (status_ != 200 || total_ <= 0 || written_ != total_) return false;
   // Moved over the stored map in one step: it is either the old map or the new one, never neither.
+  const fs::path& target = Current()->target;
   std::error_code ec;
-  fs::rename(part_, target_, ec);
+  fs::rename(part_, target, ec);
   if (ec) {
-    problems_.push_back("无法替换：" + base::Utf8FromPath(target_));
+    problems_.push_back("无法替换：" + base::Utf8FromPath(target));
     return false;
   }
   part_.clear();

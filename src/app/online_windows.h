@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "online/maps.h"
 #include "online/news.h"
 #include "online/service_request.h"
 #include "platform/http.h"
@@ -72,9 +73,9 @@ class Form7 {
 
   int DownCount = 0;  // maps in the run
   int DownOK = 0;     // maps stored
-  // The retry record: the queue entries (each followed by "$") of the maps that failed, then of the map
-  // under way, in the order of the run.
-  std::string MapsDownListTemp1;
+  // The retry record (MapsDownListTemp1): the maps that failed, then the one under way, then those not
+  // asked for yet, in the order of the run.
+  std::vector<online::DownloadRecord> RetryRecords() const { return online::RetryRecords(queue_); }
   // What the run could not write or replace, one line per map, each naming the path.
   const std::vector<std::string>& problems() const { return problems_; }
 
@@ -100,24 +101,24 @@ class Form7 {
   // Records the outcome of the map under way and drops its temporary file.
   void EndMap(bool stored);
   void DropPart();
-  void UpdateRetry();
+  // The map under way, when there is one.
+  online::MapDownload* Current();
   // Shows the progress of the map being read; false when nothing shown changed.
   bool ShowProgress();
   static constexpr int kPiecesBetweenEvents = 64;
 
   Application& app_;
   std::unique_ptr<platform::HttpTransfer> LoadMap;
-  std::vector<std::string> queue_;
-  std::vector<std::string> failed_;
+  // The run's maps, a record each as the download request gave it, with how far each got.
+  std::vector<online::MapDownload> queue_;
   std::vector<std::string> problems_;
-  std::string current_;  // the queue entry of the map under way; empty between maps
-  int lastStarted_ = -1;
+  int lastStarted_ = -1;  // the queue's last map taken; the one under way while it is Transferring
   std::int64_t total_ = 0;
   std::int64_t received_ = 0;
   std::int64_t written_ = 0;
   int status_ = 0;
   int shownPerMille_ = -1;
-  std::filesystem::path target_;
+  // What the map under way is written to until it has arrived whole (its target followed by the suffix).
   std::filesystem::path part_;
   // Folders made for the map under way: a map that fails leaves none of them behind empty.
   std::vector<std::filesystem::path> madeFolders_;

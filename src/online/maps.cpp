@@ -4,7 +4,6 @@
 #include <array>
 
 #include "input/active_scheme.h"
-#include "input/entries.h"
 #include "online/web_text.h"
 #include "base/text.h"
 
@@ -72,6 +71,13 @@ CatalogueLine ParseCatalogueLine(std::string_view line) {
   return CatalogueLine{f[0], f[1], f[2], f[3]};
 }
 
+std::vector<CatalogueLine> ParseCatalogue(std::string_view text) {
+  std::vector<CatalogueLine> lines;
+  const std::vector<std::string> pieces = SplitText(text, "$");
+  for (std::size_t i = 1; i < pieces.size(); ++i) lines.push_back(ParseCatalogueLine(pieces[i]));
+  return lines;
+}
+
 int FilterBoxOf(std::string_view category) {
   for (const input::MapCategory& c : input::kMapCategories) {
     if (c.category == category) return static_cast<int>(c.box);
@@ -124,16 +130,28 @@ std::string DownloadEntry(std::string_view category, std::string_view name) {
   return "[" + std::string(category) + "]" + std::string(name);
 }
 
-std::string MakeDownloadRecord(const CatalogueLine& line, int position) {
-  return line.category + "|" + line.name + "|" + line.address + "|" + AddressStem(line.address) + "|" +
-         std::to_string(position);
+DownloadRecord MakeDownloadRecord(const CatalogueLine& line, int position) {
+  return DownloadRecord{line.category, line.name, line.address, AddressStem(line.address), position};
 }
 
-DownloadRecord ParseDownloadRecord(std::string_view record) {
-  const std::vector<std::string> f = Fields(record, "|||||");
-  DownloadRecord r{f[0], f[1], f[2], f[3], input::ClampNumber(f[4], 0), false};
-  r.complete = !r.category.empty() && !r.name.empty() && !r.address.empty() && !r.stem.empty();
-  return r;
+std::string DownloadRecordText(const DownloadRecord& record) {
+  return record.category + "|" + record.name + "|" + record.address + "|" + record.stem + "|" + std::to_string(record.position);
+}
+
+std::string DownloadRequestText(const std::vector<DownloadRecord>& records) {
+  std::string text;
+  for (const DownloadRecord& record : records) text += DownloadRecordText(record) + "$";
+  return text;
+}
+
+std::vector<DownloadRecord> RetryRecords(const std::vector<MapDownload>& run) {
+  std::vector<DownloadRecord> retry;
+  for (const MapDownload& map : run) {
+    const bool again = map.state == DownloadState::Failed || map.state == DownloadState::Transferring ||
+                       (map.state == DownloadState::Waiting && map.record.complete());
+    if (again) retry.push_back(map.record);
+  }
+  return retry;
 }
 
 std::string AddressStem(std::string_view address) {
@@ -163,6 +181,11 @@ std::string SafeFileStem(std::string_view stem) {
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   if (IsDeviceName(base)) name.insert(0, "_");
   return name;
+}
+
+std::string MapFileName(const DownloadRecord& record) {
+  const std::string stem = SafeFileStem(record.stem);
+  return stem.empty() ? std::string() : stem + std::string(kMapExtension);
 }
 
 std::int64_t ParseMapSize(std::string_view header) {

@@ -1,8 +1,9 @@
 #pragma once
-// The map catalogue and the download queue as texts: catalogue lines, the category filter and folders,
-// the names fitted to the list's width, the download records, the file name a map is stored under, and
-// the progress shown while a map is read.
+// The map catalogue and the download queue: the catalogue's lines read once into records, the category
+// filter and folders, the names fitted to the list's width, the download records and what a run makes of
+// them, the file name a map is stored under, and the progress shown while a map is read.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,15 @@ namespace velkhorn::online {
 struct CatalogueLine {
   std::string category;
   std::string name;
-  std::string note;
-  std::string address;
+  std::string note;     // shown after the name in the list
+  std::string address;  // the download address; its last "/"-separated segment is the file name
+  bool operator==(const CatalogueLine&) const = default;
 };
 CatalogueLine ParseCatalogueLine(std::string_view line);
+// The catalogue text as the reply is read back (JoinReplyLines: each line after a "$"), a record per
+// "$"-separated piece after the first "$" — a "$" inside a line cuts it in two, as the service's format
+// has it. What stands before the first "$" is no line. Empty when there is no line at all.
+std::vector<CatalogueLine> ParseCatalogue(std::string_view text);
 
 // The filter box DefaultCheck(9 … 13) that shows or hides a category (input::kMapCategories); 0 for a
 // category outside the five (never shown).
@@ -51,19 +57,41 @@ std::string CatalogueEntry(const CatalogueLine& line, std::string_view fittedNam
 // The download list's entry for a map: "[" category "]" name.
 std::string DownloadEntry(std::string_view category, std::string_view name);
 
-// One download request record: "category|name|address|stem|position" (position in the catalogue list).
+// One ticked map of the download request. As text (MapsDownList's record) it reads
+// "category|name|address|stem|position"; the program keeps it as this record from the tick to the file.
 struct DownloadRecord {
   std::string category;
   std::string name;
   std::string address;
-  std::string stem;
-  int position = 0;
-  // Whether the record names everything a download needs (the first four fields non-empty).
-  bool complete = false;
+  std::string stem;  // AddressStem(address)
+  int position = 0;  // the map's entry in the catalogue list when it was ticked
+  // Whether the record names everything a download needs (category, name, address and stem non-empty).
+  bool complete() const { return !category.empty() && !name.empty() && !address.empty() && !stem.empty(); }
+  bool operator==(const DownloadRecord&) const = default;
 };
-// The record text for a catalogue line at a list position, without the "$" that ends it in the request.
-std::string MakeDownloadRecord(const CatalogueLine& line, int position);
-DownloadRecord ParseDownloadRecord(std::string_view record);
+DownloadRecord MakeDownloadRecord(const CatalogueLine& line, int position);
+// The record's text, without the "$" that ends it in the request.
+std::string DownloadRecordText(const DownloadRecord& record);
+// The request's text: each record's text followed by "$".
+std::string DownloadRequestText(const std::vector<DownloadRecord>& records);
+
+// A map of a download run and how far it got.
+enum class DownloadState {
+  Waiting,       // not asked for yet (a record that is not complete is never asked for)
+  Transferring,  // asked for; not over
+  Stored,        // arrived whole and stored
+  Failed,        // did not arrive, or could not be stored
+};
+struct MapDownload {
+  DownloadRecord record;
+  DownloadState state = DownloadState::Waiting;
+  // The file it is stored as, once its folder is there: <game>\Maps\Velkhorn\<folder>\MapFileName.
+  std::filesystem::path target;
+};
+// The retry record (MapsDownListTemp1): what a run offers again, in the run's order — every map that
+// failed, the one under way (a stop fails it) and every complete one not asked for yet (a stop kept it
+// from being asked for; the end message counts it as failed).
+std::vector<DownloadRecord> RetryRecords(const std::vector<MapDownload>& run);
 
 // The file stem as the catalogue gives it: the address's last "/"-separated segment without its last
 // four characters (the extension).
@@ -73,6 +101,9 @@ std::string AddressStem(std::string_view address);
 // device name (CON, NUL, COM1 …, also before a dot) gets a "_" in front. Empty when nothing is left: such
 // a map is not stored.
 std::string SafeFileStem(std::string_view stem);
+// The name a map is stored under in its category's folder: its safe stem and ".w3m" (every map is stored
+// so, whatever its address ends in). Empty when the stem leaves no name: such a map is not stored.
+std::string MapFileName(const DownloadRecord& record);
 
 // The "Content-Length" value as a size: 1 to 8 decimal digits, anything else 0.
 std::int64_t ParseMapSize(std::string_view header);

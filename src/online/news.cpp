@@ -26,8 +26,8 @@ constexpr std::size_t kFrameCut = kFrameClose.size();
 
 }  // namespace
 
-OnlineStep NextStep(const std::vector<std::string>& linkSplit, const std::vector<std::string>& mapsSplit) {
-  if (mapsSplit.size() > 1) return OnlineStep::News;
+OnlineStep NextStep(const std::vector<std::string>& linkSplit, bool haveCatalogue) {
+  if (haveCatalogue) return OnlineStep::News;
   if (linkSplit.size() <= 1) return OnlineStep::Links;
   return OnlineStep::Catalogue;
 }

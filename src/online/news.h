@@ -18,8 +18,8 @@ inline constexpr std::string_view kNoDataElement = "tovrinak";
 
 // What the start sequence asks for next.
 enum class OnlineStep { Links, Catalogue, News };
-// The catalogue counts as present when its list has more than one element, the links when theirs has.
-OnlineStep NextStep(const std::vector<std::string>& linkSplit, const std::vector<std::string>& mapsSplit);
+// The links count as present when their list has more than one element.
+OnlineStep NextStep(const std::vector<std::string>& linkSplit, bool haveCatalogue);
 
 // A reply as the program reads it back from its temporary file: the bytes written over a file that held
 // the line "m", so that a reply shorter than that line keeps the line's rest; then read line by line

@@ -153,8 +153,12 @@ TEST_F(Maps, FiltersWaitForTheCatalogueAndListEveryKnownCategory) {
   // Six lines of the five categories; "外星" is never shown.
   ASSERT_EQ(catalogue().count(), 6);
   EXPECT_TRUE(catalogue().checkable);
-  EXPECT_EQ(main().maps().MapsTempList.size(), 7u);
-  EXPECT_EQ(main().maps().MapsTempList.back(), "");
+  // Each entry's line, in the list's order.
+  ASSERT_EQ(main().maps().shownLines().size(), 6u);
+  for (int i = 0; i < catalogue().count(); ++i) {
+    const online::CatalogueLine& line = main().maps().shownLines()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(catalogue().item(i).rfind("[" + line.category + "]" + base::Utf8Left(line.name, 4), 0), 0u) << i;
+  }
   for (int i = 0; i < catalogue().count(); ++i) EXPECT_EQ(catalogue().item(i).find("外星"), std::string::npos);
   EXPECT_EQ(catalogue().item(0).rfind("[对抗]澄海3C ", 0), 0u);
   EXPECT_NE(catalogue().item(0).find("     经典"), std::string::npos);
@@ -171,7 +175,7 @@ TEST_F(Maps, UntickingOneFilterHidesExactlyItsCategory) {
     filter(box).UserToggle();
     EXPECT_EQ(catalogue().count(), before - ofCategory) << prefix;
     for (int i = 0; i < catalogue().count(); ++i) EXPECT_NE(catalogue().item(i).rfind(prefix, 0), 0u) << prefix;
-    EXPECT_EQ(main().maps().MapsTempList.size(), static_cast<std::size_t>(catalogue().count()) + 1) << prefix;
+    EXPECT_EQ(main().maps().shownLines().size(), static_cast<std::size_t>(catalogue().count())) << prefix;
     filter(box).UserToggle();
     EXPECT_EQ(catalogue().count(), before) << prefix;
   }
@@ -202,16 +206,16 @@ TEST_F(Maps, TickingBuildsTheDownloadRequest) {
   Tick("守卫剑阁");
   EXPECT_TRUE(main().maps().DownMap[1]->enabled());
   EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[对抗]澄海3C", "[防守]守卫剑阁"}));
-  EXPECT_EQ(main().maps().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$");
+  EXPECT_EQ(main().maps().MapsDownList(), "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$");
   Tick("澄海3C");
   Tick("守卫剑阁");
   EXPECT_EQ(downloads().count(), 0);
-  EXPECT_EQ(main().maps().MapsDownList, "");
+  EXPECT_EQ(main().maps().MapsDownList(), "");
   EXPECT_FALSE(main().maps().DownMap[1]->enabled());
   // A filter click rebuilds the list unticked, and the request with it.
   Tick("仙之侠道");
   filter(12).UserToggle();
-  EXPECT_EQ(main().maps().MapsDownList, "");
+  EXPECT_EQ(main().maps().MapsDownList(), "");
   EXPECT_FALSE(main().maps().DownMap[1]->enabled());
 }
 
@@ -251,7 +255,7 @@ TEST_F(Maps, ThreeTickedMapsLandInTheirCategoriesFoldersAsW3m) {
   EXPECT_TRUE(filter(9).enabled());
   EXPECT_FALSE(main().maps().DownMap[2]->enabled());
   EXPECT_FALSE(main().maps().DownMap[1]->enabled());
-  EXPECT_EQ(main().maps().MapsDownList, "");
+  EXPECT_EQ(main().maps().MapsDownList(), "");
   EXPECT_EQ(downloads().count(), 0);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(info(i), "") << i;
 }
@@ -366,7 +370,7 @@ TEST_P(MapsStop, StoppingDuringTheSecondOfThreeEndsAtOnce) {
   EXPECT_EQ(EndMessages().size(), 1u);
   // The retry record offers the stopped map again, and the one the stop kept from being asked for: the two
   // the end message counts as failed.
-  EXPECT_EQ(main().maps().MapsDownList,
+  EXPECT_EQ(main().maps().MapsDownList(),
             "防守|守卫剑阁|" + kMaps + "jiange.w3x|jiange|1$角色|仙之侠道|" + kMaps + "xian.w3x|xian|2$");
   EXPECT_EQ(downloads().texts(), (std::vector<std::string>{"[防守]守卫剑阁", "[角色]仙之侠道"}));
   EXPECT_TRUE(main().maps().DownMap[1]->enabled());
@@ -578,12 +582,12 @@ TEST_P(MapsRetry, TheRetryRecordKeepsEveryFailedMapAndNoStoredOne) {
   main().maps().DownMap[1]->UserClick();
   sim.Advance(1'000);
   ASSERT_FALSE(main().maps().form7().loaded()) << c.what;
-  EXPECT_EQ(main().maps().MapsDownList, c.retry) << c.what;
+  EXPECT_EQ(main().maps().MapsDownList(), c.retry) << c.what;
   std::vector<std::string> listed;
   for (const std::string& record : online::SplitText(c.retry, "$")) {
     if (record.empty()) continue;
-    const online::DownloadRecord r = online::ParseDownloadRecord(record);
-    listed.push_back("[" + r.category + "]" + r.name);
+    const std::vector<std::string> fields = online::SplitText(record, "|");
+    listed.push_back("[" + fields.at(0) + "]" + fields.at(1));
   }
   EXPECT_EQ(downloads().texts(), listed) << c.what;
   EXPECT_EQ(main().maps().DownMap[1]->enabled(), !listed.empty()) << c.what;
@@ -597,10 +601,10 @@ TEST_P(MapsRetry, TheRetryRecordKeepsEveryFailedMapAndNoStoredOne) {
   for (std::size_t i = before; i < sim.http.requests.size(); ++i) asked.push_back(sim.http.requests[i].request.url);
   std::vector<std::string> expected;
   for (const std::string& record : online::SplitText(c.retry, "$")) {
-    if (!record.empty()) expected.push_back(online::ParseDownloadRecord(record).address);
+    if (!record.empty()) expected.push_back(online::SplitText(record, "|").at(2));
   }
   EXPECT_EQ(asked, expected) << c.what;
-  EXPECT_EQ(main().maps().MapsDownList, "") << c.what;
+  EXPECT_EQ(main().maps().MapsDownList(), "") << c.what;
 }
 
 const std::string kRecordA = "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$";
@@ -711,7 +715,7 @@ TEST_P(MapsUnusableName, FailsThatMapAndTheRunGoesOn) {
   EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"})) << c.what;
   EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b) << c.what;
   EXPECT_EQ(FilesOutside(folder("Defense")), std::vector<std::string>{}) << c.what;
-  EXPECT_EQ(main().maps().MapsDownList, "对抗|坏名字|" + kMaps + c.file + "|" + online::AddressStem(kMaps + c.file) + "|0$") << c.what;
+  EXPECT_EQ(main().maps().MapsDownList(), "对抗|坏名字|" + kMaps + c.file + "|" + online::AddressStem(kMaps + c.file) + "|0$") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapsUnusableName,
@@ -773,7 +777,7 @@ TEST_P(MapsUnbounded, FailsAtOnceAndTheRunGoesOn) {
   EXPECT_EQ(sim.http.Open(), 0) << c.what;
   EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b) << c.what;
   EXPECT_FALSE(fs::exists(folder("Game"))) << c.what;
-  EXPECT_EQ(main().maps().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$") << c.what;
+  EXPECT_EQ(main().maps().MapsDownList(), "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$") << c.what;
   ASSERT_GE(sim.http.requests.size(), 1u);
   for (const auto& r : sim.http.requests) {
     if (r.request.url.rfind(kMaps, 0) != 0) continue;
@@ -805,7 +809,7 @@ TEST_F(Maps, AMapThatDripsEndsAtItsDeadlineAndTheRunGoesOn) {
   EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"}));
   EXPECT_EQ(FileText(folder("Defense") / "jiange.w3m"), b);
   EXPECT_FALSE(fs::exists(folder("Game") / "abc.w3m.velkhorn-tmp"));
-  EXPECT_EQ(main().maps().MapsDownList, "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$");
+  EXPECT_EQ(main().maps().MapsDownList(), "对抗|澄海3C|" + kMaps + "abc.w3x|abc|0$");
 }
 
 TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
@@ -829,6 +833,26 @@ TEST_F(Maps, AMapWhoseFolderOrCopyFailsCountsAsFailed) {
   EXPECT_TRUE(catalogue().itemChecked(Row("澄海3C")));
   EXPECT_TRUE(catalogue().itemChecked(Row("守卫剑阁")));
   EXPECT_FALSE(fs::exists(temp()));
+}
+
+// A catalogue of more than ten thousand maps: the map that arrived is the one unticked, whatever its place,
+// and a failed one keeps its tick.
+TEST_F(Maps, AStoredMapFarDownALongCatalogueLosesItsOwnTick) {
+  constexpr int kLast = 10'000;
+  std::string text;
+  for (int i = 0; i <= kLast; ++i) text += "对抗|图" + std::to_string(i) + "||" + kMaps + "m" + std::to_string(i) + ".w3x\r\n";
+  Start(text + "其他|地图包||" + kMaps + "bao.rar\r\n");
+  ASSERT_EQ(catalogue().count(), kLast + 2);
+  sim.http.Reply(kMaps + "m0.w3x", 404, "<html>没有这个地图</html>");
+  const std::string last = Serve("m" + std::to_string(kLast) + ".w3x", 1500, 'l');
+  catalogue().UserToggleItem(0);
+  catalogue().UserToggleItem(kLast);
+  main().maps().DownMap[1]->UserClick();
+  sim.Advance(1'000);
+  EXPECT_EQ(EndMessages(), (std::vector<std::string>{"选中2个，下载成功1个，失败1个！"}));
+  EXPECT_EQ(FileText(folder("Game") / ("m" + std::to_string(kLast) + ".w3m")), last);
+  EXPECT_TRUE(catalogue().itemChecked(0)) << "the failed map keeps its tick";
+  EXPECT_FALSE(catalogue().itemChecked(kLast)) << "the stored map loses its tick";
 }
 
 }  // namespace

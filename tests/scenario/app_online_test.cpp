@@ -9,6 +9,7 @@
 
 #include "app/forms.h"
 #include "online/login.h"
+#include "online/maps.h"
 #include "online/service.h"
 #include "platform/sim/sim_platform.h"
 #include "scenario/scenario_files.h"
@@ -112,8 +113,9 @@ TEST_F(Online, StartFetchesLinksThenCatalogueThenNewsAndShowsThem) {
   EXPECT_EQ(click.url(), kUserClick);
   EXPECT_FALSE(click.Visible());
   // The catalogue: each line after a "$", the filter boxes on, the map list filled.
-  EXPECT_EQ(main().maps().MapsSplit, (std::vector<std::string>{"", "对抗|图一|说明|http://svc.test/war3/maps/a.w3x",
-                                                        "其他|图二||http://svc.test/war3/maps/b.rar"}));
+  EXPECT_EQ(main().maps().catalogueLines(),
+            (std::vector<online::CatalogueLine>{{"对抗", "图一", "说明", "http://svc.test/war3/maps/a.w3x"},
+                                                {"其他", "图二", "", "http://svc.test/war3/maps/b.rar"}}));
   for (int i = 9; i <= 13; ++i) EXPECT_TRUE(main().DefaultCheck[static_cast<std::size_t>(i)]->enabled()) << i;
   ASSERT_EQ(main().maps().SettingList[6]->count(), 2);
   EXPECT_EQ(main().maps().SettingList[6]->item(0).rfind("[对抗]图一", 0), 0u);
@@ -310,7 +312,7 @@ TEST_P(OnlineRefusedStatus, IsNotTakenAsTheAnswer) {
     return;
   }
   EXPECT_EQ(tray().LinkSplit.size() > 1, c.asked != Asked::Links) << what;
-  EXPECT_EQ(main().maps().MapsSplit.size() > 1, c.asked == Asked::News) << what;
+  EXPECT_EQ(main().maps().HasCatalogue(), c.asked == Asked::News) << what;
   EXPECT_FALSE(main().news().Command3->visible()) << what;
   EXPECT_FALSE(app->form5().loaded()) << what;
   if (c.asked != Asked::News) {
@@ -382,7 +384,7 @@ TEST_P(OnlineBounded, TakesARepliesUpToItsBoundOnly) {
     EXPECT_EQ(main().login().LoginCheck, 0) << what;
   } else {
     EXPECT_EQ(tray().LinkSplit.size() > 1, c.asked != Asked::Links || !c.over) << what;
-    EXPECT_EQ(main().maps().MapsSplit.size() > 1, c.asked == Asked::News || !c.over) << what;
+    EXPECT_EQ(main().maps().HasCatalogue(), c.asked == Asked::News || !c.over) << what;
     EXPECT_EQ(main().news().Command3->visible(), !c.over) << what;
   }
   bool asked = false;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "online/maps.h"
+#include "online/news.h"
 #include "base/text.h"
 
 namespace velkhorn::online {
@@ -129,20 +130,117 @@ TEST(MapCatalogue, AVeryLongNameIsCutAfterAFewShortMeasurements) {
   EXPECT_EQ(FitName(wide, EachWide(5000)), std::string(kNameWidthTwips / kTwipsPerPixel + 1, 'W'));
 }
 
+// A catalogue reply as it arrives, read back as the program reads it and parsed into its lines; and what
+// each line then is on the map page: shown under which filter box, downloadable, stored under which name.
+struct ReplyCase {
+  const char* what;
+  std::string reply;
+  std::vector<CatalogueLine> lines;
+};
+
+TEST(MapCatalogue, ARepliesLinesAreReadOnceIntoRecords) {
+  const std::string a = "http://a.test/maps/abc.w3x";
+  const ReplyCase cases[] = {
+      {"a normal line", "对抗|澄海3C|经典|" + a + "\r\n", {{"对抗", "澄海3C", "经典", a}}},
+      {"lines after each other, the last without its line end", "对抗|一|x|" + a + "\r\n防守|二|y|http://b/d.w3x",
+       {{"对抗", "一", "x", a}, {"防守", "二", "y", "http://b/d.w3x"}}},
+      {"missing trailing fields", "防守|守卫\r\n角色\r\n", {{"防守", "守卫", "", ""}, {"角色", "", "", ""}}},
+      {"further fields are ignored", "对抗|名|注|" + a + "|多余|更多||\r\n", {{"对抗", "名", "注", a}}},
+      {"empty fields between", "对抗||注|" + a + "\r\n||||\r\n", {{"对抗", "", "注", a}, {"", "", "", ""}}},
+      {"an empty line is a line", "对抗|一|x|" + a + "\r\n\r\n其他|二||" + a + "\r\n",
+       {{"对抗", "一", "x", a}, {"", "", "", ""}, {"其他", "二", "", a}}},
+      {"LF, CR and CR LF all end a line", "对抗|一\n防守|二\r角色|三\r\n", {{"对抗", "一", "", ""}, {"防守", "二", "", ""}, {"角色", "三", "", ""}}},
+      {"blanks stay part of a field", " 对抗 |名 | 注|" + a + "\r\n", {{" 对抗 ", "名 ", " 注", a}}},
+      {"a full-width bar separates nothing", "对抗｜名｜注\r\n", {{"对抗｜名｜注", "", "", ""}}},
+      {"bytes that are no UTF-8 are kept as they are", "\xb6\xd4\xbf\xb9|\xff\xfe|\t|" + a + "\r\n",
+       {{"\xb6\xd4\xbf\xb9", "\xff\xfe", "\t", a}}},
+      {"a \"$\" inside a line cuts it in two", "对抗|名$字|注|" + a + "\r\n", {{"对抗", "名", "", ""}, {"字", "注", a, ""}}},
+      {"a line without any \"|\" is a category alone", "<html>服务器错误</html>\r\n", {{"<html>服务器错误</html>", "", "", ""}}},
+  };
+  for (const ReplyCase& c : cases) {
+    EXPECT_EQ(ParseCatalogue(JoinReplyLines(ReplyFileContent(c.reply), true)), c.lines) << c.what;
+  }
+  // What stands before the first "$" is no line; a text without "$" has none.
+  EXPECT_EQ(ParseCatalogue("对抗|一|x|" + a), std::vector<CatalogueLine>{});
+  EXPECT_EQ(ParseCatalogue(""), std::vector<CatalogueLine>{});
+  EXPECT_EQ(ParseCatalogue("$"), (std::vector<CatalogueLine>{{"", "", "", ""}}));
+}
+
+struct LineCase {
+  CatalogueLine line;
+  int box;           // the filter box that shows it; 0: never shown
+  bool complete;     // a download can be asked for
+  std::string file;  // stored as, in the folder of its category; empty: not stored
+};
+
+TEST(MapCatalogue, WhatALineBecomesOnThePage) {
+  const LineCase cases[] = {
+      {{"对抗", "澄海3C", "经典", "http://a.test/maps/abc.w3x"}, 9, true, "abc.w3m"},
+      {{"TD塔", "元素", "", "http://a.test/maps/element.w3x"}, 12, true, "element.w3m"},
+      // No address: listed and tickable, never asked for.
+      {{"防守", "守卫", "", ""}, 10, false, ""},
+      {{"角色", "", "注", "http://a.test/maps/x.w3x"}, 11, false, "x.w3m"},
+      // An address whose last segment has four characters or fewer gives no stem.
+      {{"其他", "包", "", "http://a.test/maps/.rar"}, 13, false, ""},
+      {{"其他", "包", "", "http://a.test/maps/a.rar"}, 13, true, "a.w3m"},
+      {{"其他", "包", "", "http://a.test/maps/ab.rar"}, 13, true, "ab.w3m"},
+      {{" 对抗 ", "名", "", "http://a.test/maps/abc.w3x"}, 0, true, "abc.w3m"},
+      {{"<html>服务器错误</html>", "", "", ""}, 0, false, ""},
+      {{"对抗", "坏名字", "", "http://a.test/maps/\xb5\xd8\xcd\xbc.w3x"}, 9, true, ""},
+  };
+  for (const LineCase& c : cases) {
+    const DownloadRecord r = MakeDownloadRecord(c.line, 3);
+    EXPECT_EQ(FilterBoxOf(c.line.category), c.box) << c.line.name;
+    EXPECT_EQ(r.complete(), c.complete) << c.line.name;
+    EXPECT_EQ(MapFileName(r), c.file) << c.line.name;
+  }
+}
+
 TEST(MapCatalogue, EntriesAndRecords) {
   const CatalogueLine line = ParseCatalogueLine("对抗|澄海3C|经典|http://a.test/maps/abc.w3x");
   EXPECT_EQ(CatalogueEntry(line, "澄海3C "), "[对抗]澄海3C      经典");
   EXPECT_EQ(DownloadEntry("对抗", "澄海3C"), "[对抗]澄海3C");
-  EXPECT_EQ(MakeDownloadRecord(line, 4), "对抗|澄海3C|http://a.test/maps/abc.w3x|abc|4");
-  const DownloadRecord r = ParseDownloadRecord("对抗|澄海3C|http://a.test/maps/abc.w3x|abc|4");
-  EXPECT_TRUE(r.complete);
-  EXPECT_EQ(r.stem, "abc");
-  EXPECT_EQ(r.position, 4);
-  // A position that is not a number of one to four characters reads as 0; a missing field makes the
-  // record incomplete.
-  EXPECT_EQ(ParseDownloadRecord("对抗|澄海3C|http://a.test/abc.w3x|abc|12345").position, 0);
-  EXPECT_FALSE(ParseDownloadRecord("对抗|澄海3C||abc|1").complete);
-  EXPECT_FALSE(ParseDownloadRecord("").complete);
+  const DownloadRecord r = MakeDownloadRecord(line, 4);
+  EXPECT_EQ(r, (DownloadRecord{"对抗", "澄海3C", "http://a.test/maps/abc.w3x", "abc", 4}));
+  EXPECT_TRUE(r.complete());
+  EXPECT_EQ(DownloadRecordText(r), "对抗|澄海3C|http://a.test/maps/abc.w3x|abc|4");
+  // The position is the entry's, however far down the list.
+  EXPECT_EQ(DownloadRecordText(MakeDownloadRecord(line, 12345)), "对抗|澄海3C|http://a.test/maps/abc.w3x|abc|12345");
+  EXPECT_EQ(DownloadRequestText({MakeDownloadRecord(line, 0), MakeDownloadRecord(ParseCatalogueLine("防守|守卫"), 1)}),
+            "对抗|澄海3C|http://a.test/maps/abc.w3x|abc|0$防守|守卫|||1$");
+  EXPECT_EQ(DownloadRequestText({}), "");
+  EXPECT_FALSE(MakeDownloadRecord(ParseCatalogueLine("对抗|澄海3C|经典|"), 1).complete());
+  EXPECT_FALSE(DownloadRecord{}.complete());
+}
+
+struct RetryCase {
+  const char* what;
+  std::vector<DownloadState> states;  // per map of the run, in its order
+  std::vector<int> again;             // the maps offered again
+  int noAddress = -1;                 // a map of the run without an address
+};
+
+TEST(MapCatalogue, TheRetryRecordOffersEveryMapThatDidNotArrive) {
+  using S = DownloadState;
+  const RetryCase cases[] = {
+      {"a finished run: the failed ones", {S::Stored, S::Failed, S::Stored, S::Failed}, {1, 3}},
+      {"all stored", {S::Stored, S::Stored}, {}},
+      {"stopped during the second", {S::Stored, S::Transferring, S::Waiting}, {1, 2}},
+      {"stopped during the first", {S::Transferring, S::Waiting, S::Waiting}, {0, 1, 2}},
+      {"one without an address is never offered", {S::Failed, S::Waiting, S::Transferring, S::Waiting}, {0, 2, 3}, 1},
+      {"nothing", {}, {}},
+  };
+  for (const RetryCase& c : cases) {
+    std::vector<MapDownload> run;
+    std::vector<DownloadRecord> expected;
+    for (std::size_t i = 0; i < c.states.size(); ++i) {
+      const std::string n = std::to_string(i);
+      const std::string address = static_cast<int>(i) == c.noAddress ? "" : "http://a.test/m" + n + ".w3x";
+      run.push_back({MakeDownloadRecord({"对抗", "图" + n, "", address}, static_cast<int>(i)), c.states[i], {}});
+    }
+    for (int i : c.again) expected.push_back(run[static_cast<std::size_t>(i)].record);
+    EXPECT_EQ(RetryRecords(run), expected) << c.what;
+  }
 }
 
 TEST(MapCatalogue, StemsAreReducedToAPlainFileName) {

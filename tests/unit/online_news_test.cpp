@@ -14,9 +14,9 @@ using List = std::vector<std::string>;
 
 TEST(OnlineStep, LinksThenCatalogueThenNews) {
   const List none{std::string(kNoDataElement)};
-  EXPECT_EQ(NextStep(none, none), OnlineStep::Links);
-  EXPECT_EQ(NextStep({"", "a$http://x", "http://c"}, none), OnlineStep::Catalogue);
-  EXPECT_EQ(NextStep(none, {"", "line"}), OnlineStep::News);
+  EXPECT_EQ(NextStep(none, false), OnlineStep::Links);
+  EXPECT_EQ(NextStep({"", "a$http://x", "http://c"}, false), OnlineStep::Catalogue);
+  EXPECT_EQ(NextStep(none, true), OnlineStep::News);
 }
 
 struct LinesCase {
