@@ -28,18 +28,18 @@ namespace fs = std::filesystem;
 using namespace velkhorn;
 using Clock = std::chrono::steady_clock;
 
-// Catalogue lines as the service sends them: names of every length, some longer than the list is wide.
-std::vector<std::string> CatalogueLines(int count) {
+// A catalogue as the program reads the service's reply back, each line after a "$": names of every
+// length, some longer than the list is wide.
+std::string CatalogueText(int count) {
   static const char* const kCategories[] = {"对抗", "防守", "角色", "TD塔", "其他"};
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(count));
+  std::string text;
   for (int i = 0; i < count; ++i) {
     std::string name = "地图" + std::to_string(i) + " DotA Allstars 中文AI版";
     name.append(static_cast<std::size_t>(i % 23), 'v');
-    lines.push_back(std::string(kCategories[i % 5]) + "|" + name + "|说明" + std::to_string(i) + "|http://svc.test/maps/m" +
-                    std::to_string(i) + ".w3x");
+    text += "$" + std::string(kCategories[i % 5]) + "|" + name + "|说明" + std::to_string(i) + "|http://svc.test/maps/m" +
+            std::to_string(i) + ".w3x";
   }
-  return lines;
+  return text;
 }
 
 struct Bench {
@@ -69,21 +69,18 @@ struct Bench {
     platform.loop().PumpPending();
   }
 
-  std::vector<std::string> FittedRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> FittedRows(const std::vector<online::CatalogueLine>& lines) {
     auto& host = platform.uiHost();
     const ui::Font font = catalogue.font();
     const auto width = [&host, &font](std::string_view text) { return host.TextWidthTwips(font, text); };
     std::vector<std::string> rows;
     rows.reserve(lines.size());
-    for (const std::string& element : lines) {
-      const online::CatalogueLine line = online::ParseCatalogueLine(element);
-      rows.push_back(online::CatalogueEntry(line, online::FitName(line.name, width)));
-    }
+    for (const online::CatalogueLine& line : lines) rows.push_back(online::CatalogueEntry(line, online::FitName(line.name, width)));
     return rows;
   }
 
   // The whole time, and in `fitting` the part spent fitting the names to the list's width.
-  double CatalogueAtOnce(const std::vector<std::string>& lines, double& fitting) {
+  double CatalogueAtOnce(const std::vector<online::CatalogueLine>& lines, double& fitting) {
     catalogue.Clear();
     Settle();
     const auto start = Clock::now();
@@ -94,7 +91,7 @@ struct Bench {
     return Seconds(start);
   }
 
-  double CatalogueRowByRow(const std::vector<std::string>& lines) {
+  double CatalogueRowByRow(const std::vector<online::CatalogueLine>& lines) {
     catalogue.Clear();
     Settle();
     const auto start = Clock::now();
@@ -142,7 +139,16 @@ int main(int argc, char** argv) {
   Bench bench;
 
   for (int count : {1000, 20000}) {
-    const std::vector<std::string> lines = CatalogueLines(count);
+    const std::string text = CatalogueText(count);
+    // Read once, when the reply arrives; the list is built from the records every time a filter changes.
+    std::vector<double> reading;
+    std::vector<online::CatalogueLine> lines;
+    for (int r = 0; r < rounds; ++r) {
+      const auto start = Clock::now();
+      lines = online::ParseCatalogue(text);
+      reading.push_back(Bench::Seconds(start));
+    }
+    Report("catalogue reply read into its records", count, reading, static_cast<int>(lines.size()));
     std::vector<double> atOnce, fitting;
     for (int r = 0; r < rounds; ++r) {
       double fit = 0;
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
   }
   // Rows added one at a time, as a short list is filled: each is drawn as it comes, so only a thousand.
   {
-    const std::vector<std::string> lines = CatalogueLines(1000);
+    const std::vector<online::CatalogueLine> lines = online::ParseCatalogue(CatalogueText(1000));
     std::vector<double> oneByOne;
     for (int r = 0; r < rounds; ++r) oneByOne.push_back(bench.CatalogueRowByRow(lines));
     Report("catalogue, one row at a time", 1000, oneByOne, bench.catalogue.count());
