@@ -12,6 +12,7 @@
 
 #include "platform/browser.h"
 #include "platform/event_loop.h"
+#include "platform/win32/com_ref.h"
 #include "platform/win32/window_base.h"
 
 namespace velkhorn::platform::win32 {
@@ -58,17 +59,17 @@ class Win32BrowserPane final : public BrowserPane {
   HWND window() const { return window_.handle(); }
 
  private:
-  explicit Win32BrowserPane(EventLoop& loop) : loop_(loop) {}
+  explicit Win32BrowserPane(EventLoop& loop);
   bool Activate(Rect place);
-  // The current document, or null while there is none (no navigation yet, or no engine). Caller releases.
-  IHTMLDocument2* Document();
+  // The current document, or null while there is none (no navigation yet, or no engine).
+  ComRef<IHTMLDocument2> Document();
 
   EventLoop& loop_;
   BrowserPaneWindow window_;
-  BrowserSite* site_ = nullptr;
-  IOleObject* object_ = nullptr;
-  IWebBrowser2* browser_ = nullptr;
-  IConnectionPoint* events_ = nullptr;
+  ComRef<BrowserSite> site_;
+  ComRef<IOleObject> object_;
+  ComRef<IWebBrowser2> browser_;
+  ComRef<IConnectionPoint> events_;
   DWORD eventsCookie_ = 0;
   bool visible_ = false;
   std::string tooltip_;
