@@ -40,9 +40,10 @@ void LinkLook(ui::Label& label, ui::Colour colour, bool underline) {
 
 }  // namespace
 
-Chrome::Chrome(platform::Platform& platform, ui::Window& window, const std::array<ui::Label*, kLinkLabelCount>& links,
-               const std::array<ui::Frame*, 5>& frames, Links actions)
-    : platform_(platform), window_(window), Label_(links), actions_(std::move(actions)) {
+Chrome::Chrome(platform::Platform& platform, ui::Window& window, Links actions)
+    : platform_(platform), window_(window), actions_(std::move(actions)) {}
+
+void Chrome::Build(const std::array<ui::Frame*, 5>& frames) {
   using namespace skin;
   constexpr int kWidth = Form2::kWidth, kHeight = Form2::kHeight, kTitleHeight = Form2::kTitleHeight,
                 kDragStripHeight = Form2::kDragStripHeight;
@@ -114,11 +115,11 @@ Chrome::Chrome(platform::Platform& platform, ui::Window& window, const std::arra
 
   // Every link label, wherever its page or the online side made it, acts and looks the same way.
   for (int i = 0; i < kLinkLabelCount; ++i) {
-    ui::Label* label = Label_[static_cast<std::size_t>(i)];
+    ui::Label* label = Label[static_cast<std::size_t>(i)];
     label->onClick = [this, i] { Label_Click(i); };
     label->onMouseOver = [this, i] { LinkHover(i); };
     label->onMouseDown = [this, i] {
-      ui::Label* l = Label_[static_cast<std::size_t>(i)];
+      ui::Label* l = Label[static_cast<std::size_t>(i)];
       LinkLook(*l, skin::kLinkPressed, l->font().underline);
     };
   }
@@ -136,7 +137,7 @@ void Chrome::SurfaceMouseMove(platform::Point p) {
   Picture6->SetVisible(true);
   Picture3->SetVisible(false);
   Picture4->SetVisible(false);
-  for (ui::Label* label : Label_) LinkLook(*label, skin::kLink, false);
+  for (ui::Label* label : Label) LinkLook(*label, skin::kLink, false);
 }
 
 void Chrome::SurfaceMouseDown(platform::Point) {
@@ -149,12 +150,12 @@ void Chrome::LinkHover(int index) {
   // letting them through would run a click inside the mouse-over.
   auto& input = platform_.input;
   if (input.AsyncKeyState(kVkLButton) < 0 || input.AsyncKeyState(kVkRButton) < 0 || input.AsyncKeyState(kVkMButton) < 0) return;
-  LinkLook(*Label_[static_cast<std::size_t>(index)], skin::kLinkHover, Underlined(index));
+  LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLinkHover, Underlined(index));
 }
 
 void Chrome::Label_Click(int index) {
   if (index < 0 || index >= kLinkLabelCount) return;
-  LinkLook(*Label_[static_cast<std::size_t>(index)], skin::kLink, false);
+  LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLink, false);
   actions_.linkClicked(index);
 }
 

@@ -18,9 +18,16 @@ class Chrome {
     // A link label was clicked (after it went back to its normal look).
     std::function<void(int)> linkClicked;
   };
-  // `links`: the window's link labels, all made before; `frames`: the pages, part of the surface.
-  Chrome(platform::Platform& platform, ui::Window& window, const std::array<ui::Label*, kLinkLabelCount>& links,
-         const std::array<ui::Frame*, 5>& frames, Links actions);
+  Chrome(platform::Platform& platform, ui::Window& window, Links actions);
+  // Makes the title strip and the picture buttons, and gives every link label its look and click. Run after
+  // the pages made their controls and the link labels (`frames`: the pages, part of the surface), so that
+  // the title strip's controls lie above them.
+  void Build(const std::array<ui::Frame*, 5>& frames);
+
+  // The window's link labels, made by the pages they stand on: 0 "当前：未启动→", 7 the screen mode and 8
+  // the window modes by the settings page; 1 … 3 the account's links in the login box and 4 … 6 the
+  // rotating links below the pages by the online side.
+  std::array<ui::Label*, kLinkLabelCount> Label{};
 
   ui::Label* TitleLabel = nullptr;
   ui::Picture* Picture5 = nullptr;  // minimise
@@ -39,7 +46,6 @@ class Chrome {
 
   platform::Platform& platform_;
   ui::Window& window_;
-  std::array<ui::Label*, kLinkLabelCount> Label_;
   Links actions_;
 };
 

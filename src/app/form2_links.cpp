@@ -3,12 +3,12 @@
 
 namespace velkhorn::app {
 
-void Form2::BuildChrome() {
+Chrome::Links Form2::ChromeActions() {
   Chrome::Links actions;
   actions.minimise = [this] { Minimise(); };
   actions.close = [this] { app_.form3().UnloadSoft(); };
   actions.linkClicked = [this](int index) { OnLinkClicked(index); };
-  chrome_ = std::make_unique<Chrome>(app_.platform(), window, Label, SetFrame, std::move(actions));
+  return actions;
 }
 
 void Form2::OnLinkClicked(int index) {
@@ -18,7 +18,7 @@ void Form2::OnLinkClicked(int index) {
       PopupUnderLabel(0, "DKMS");
       break;
     case 7:
-      FillScreenMode();
+      settingsPage_->FillScreenMode();
       break;
     case 8:
       PopupUnderLabel(8, "MSCT");
@@ -32,7 +32,7 @@ void Form2::OnLinkClicked(int index) {
 void Form2::PopupUnderLabel(int index, std::string_view menuName) {
   // At the pointer's horizontal place, the menu's top at the label's bottom edge.
   if (ui::MenuItem* menu = app_.form3().MainMenu.Find(menuName)) {
-    app_.platform().ui.PopupMenuAt(*menu, window, Label[static_cast<std::size_t>(index)]->bounds().bottom);
+    app_.platform().ui.PopupMenuAt(*menu, window, chrome_->Label[static_cast<std::size_t>(index)]->bounds().bottom);
   }
 }
 

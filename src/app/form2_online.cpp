@@ -1,6 +1,5 @@
-// The main window's online side: the login box's place among the window's controls, the "自定义" page of
-// online key schemes, the news panel with its toggle and update notice, the link labels of the web
-// service, and the start's visit of the service.
+// The main window's online side: the login box's place among the window's controls, what logging in and out
+// does to the "自定义" tab, the news panel's toggle and the link labels of the web service.
 #include <algorithm>
 #include <stdexcept>
 
@@ -27,7 +26,7 @@ using platform::Rect;
 void Form2::BuildOnlineControls() {
   LoginBox::Links account;
   account.loggedIn = [this](const online::LoginReply& answer) {
-    WebBrowserPage(2).ShowPage(online::BuildCustomPage(answer.schemeData));
+    helpCustom_->ShowCustomPage(online::BuildCustomPage(answer.schemeData));
     // "自定义" takes the sixth place and "说明" moves down; the marker goes with the open tab.
     CheckLabel_Click(6);
   };
@@ -35,8 +34,7 @@ void Form2::BuildOnlineControls() {
     // The custom tab closes to the settings page; "说明" moves back into the sixth place.
     if (currentTab_ == 6) CheckLabel_Click(1);
     else PlaceTabs();
-    WebBrowserPage(2).SetVisible(false);
-    WebBrowserPage(2).Navigate("about:blank");
+    helpCustom_->ClearCustomPage();
   };
   account.showMessage = [this](std::string text) { ShowMessage(std::move(text)); };
   account.holdMessage = [this](std::string text) { strip_->Hold(std::move(text)); };
@@ -67,45 +65,14 @@ void Form2::BuildOnlineControls() {
     l.link = true;
     l.SetColours(skin::kLink, link.back);
     l.SetVisible(false);  // clicks, hover and press: the chrome's, as every link label's
-    Label[static_cast<std::size_t>(link.index)] = &l;
+    chrome_->Label[static_cast<std::size_t>(link.index)] = &l;
   }
-  login_->SetAccountLinks({Label[1], Label[2], Label[3]});
+  login_->SetAccountLinks({chrome_->Label[1], chrome_->Label[2], chrome_->Label[3]});
 
   news_->BuildToggle();
 }
 
-// ---------------------------------------------------------------- the custom page
-
 void Form2::OpenServicePage(std::string_view path) { app_.form3().OpenInExplorer(app_.WebBase() + std::string(path)); }
-
-void Form2::ApplyOnlineScheme(const std::string& title) {
-  if (title == online::kCustomSettingCommand) {
-    login_->OpenCustomSettings();
-    return;
-  }
-  std::vector<online::OnlinePair> pairs;
-  if (title.find('|') != std::string::npos) pairs = online::ListedPairs(title);
-  auto& dialogs = app_.platform().dialogs;
-  if (pairs.empty()) {
-    dialogs.ShowMessage(std::string(online::kNoPairsMessage), shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
-    return;
-  }
-  // The key list holds twenty entries: only as many are written, and the user is told what was left out.
-  const std::size_t kept = std::min(pairs.size(), static_cast<std::size_t>(settings::kKeySlots));
-  std::vector<std::pair<int, int>> codes;
-  for (std::size_t i = 0; i < kept; ++i) codes.emplace_back(pairs[i].first, pairs[i].second);
-  if (!settings::WriteUserTempScheme(app_.ProgramDir(), codes)) {
-    dialogs.ShowMessage("无法写入快捷键方案 UserTemp", shell::kNoticeTitle, MessageButtons::Ok, MessageIcon::Information);
-    return;
-  }
-  // The key tab shows the scheme just written, found by its name in the list the tab shows.
-  CheckLabel_Click(2);
-  keyEditor_->LoadSchemeNamed(std::string(settings::kUserTempName));
-  if (kept < pairs.size()) {
-    ShowMessage("该方案有" + std::to_string(pairs.size()) + "组快捷键，只载入前" + std::to_string(kept) + "组，" +
-                std::to_string(pairs.size() - kept) + "组未载入");
-  }
-}
 
 // ---------------------------------------------------------------- links
 
@@ -130,21 +97,6 @@ void Form2::OnLinkLabel(int index) {
     default:
       break;
   }
-}
-
-void Form2::VisitService() {
-  const std::string url = app_.WebBase() + std::string(online::kUserClickPath);
-  auto& p = app_.platform();
-  if (pageEngine_) {
-    webClick_ = p.browsers.CreatePane(p.ui.NativeId(window), Rect{0, 0, 1, 1}, kClickPane, {});
-    if (webClick_) {
-      webClick_->SetVisible(false);
-      webClick_->Navigate(url);
-      return;
-    }
-  }
-  // Without a page engine the service sees the start through the same visit as a plain request.
-  clickVisit_->Start(url, online::kMethodGet, {}, [](bool, std::string) {}, online::kVisitMaxBytes);
 }
 
 }  // namespace velkhorn::app

@@ -1,22 +1,13 @@
-// The main window's generated pages: the help page, the custom page and the news, and the places that show
-// pages whether or not the system has a page engine (the replay page keeps its own two).
+// The main window's page places, each held by its page (the replay page's two, the help and custom tabs',
+// the news panel's): made, loaded with the engine's panes where there is an engine, shown with their tab,
+// and the title commands they send, passed to the page that reads them.
 #include <filesystem>
 
 #include "app/forms.h"
-#include "settings/help_page.h"
 #include "base/text.h"
 
 namespace velkhorn::app {
 namespace {
-
-using platform::Rect;
-
-using ui::kPageColour;
-
-constexpr Rect At(int x, int y, int w, int h) {
-  const int left = Form2::kPageArea.left + x, top = Form2::kPageArea.top + y;
-  return Rect{left, top, left + w, top + h};
-}
 
 std::filesystem::path PageFolder() {
   std::error_code ec;
@@ -41,17 +32,9 @@ void Form2::BuildPagePlaces() {
     });
   };
   replay_->BuildPanes(folder, onTitle);
-  const int ids[3] = {0, kHelpPane, kCustomPane};
-  for (int i = 1; i <= 2; ++i) {
-    auto standin = std::make_unique<StandinPane>(window, WebBrowserSetting[static_cast<std::size_t>(i)],
-                                                 "WebBrowserSetting(" + std::to_string(i) + ").standin", kPageArea,
-                                                 ids[i], processes, folder);
-    standin->SetTitleHandler(onTitle);
-    webSetting_[static_cast<std::size_t>(i)].UseStandin(std::move(standin));
-  }
+  helpCustom_->BuildPanes(processes, folder, kHelpPane, kCustomPane, onTitle);
   news_->BuildPane(folder, kNewsPane, onTitle);
-  for (PagePlace* place : {&replay_->WebBrowserReplay(0), &replay_->WebBrowserReplay(1), &webSetting_[1], &webSetting_[2],
-                           &news_->WebBrowserNews()}) {
+  for (PagePlace* place : AllPlaces()) {
     if (StandinPane* standin = place->standin()) wire(*standin);
   }
 }
@@ -64,13 +47,12 @@ void Form2::LoadPagePlaces() {
   if (pageEngine_) {
     // A pane the engine cannot make keeps its stand-in.
     replay_->LoadPanes(owner, onTitle);
-    webSetting_[1].Use(p.browsers.CreatePane(owner, kPageArea, kHelpPane, onTitle));
-    webSetting_[2].Use(p.browsers.CreatePane(owner, kPageArea, kCustomPane, onTitle));
+    helpCustom_->LoadPanes(owner, kHelpPane, kCustomPane, onTitle);
     news_->LoadPane(owner, kNewsPane, onTitle);
   }
   // The news panel is no tab's: it shows whenever its page does.
   news_->WebBrowserNews().SetContainerShown(true);
-  for (auto* place : {&replay_->WebBrowserReplay(0), &replay_->WebBrowserReplay(1), &webSetting_[1], &webSetting_[2], &news_->WebBrowserNews()}) {
+  for (PagePlace* place : AllPlaces()) {
     place->Navigate("about:blank");
     place->SetVisible(false);
   }
@@ -80,16 +62,19 @@ void Form2::LoadPagePlaces() {
 void Form2::ReleasePagePlaces() {
   // The engine's panes live in this window: they go before it does.
   replay_->ReleasePanes();
-  for (auto* place : {&webSetting_[1], &webSetting_[2], &news_->WebBrowserNews()}) place->Use(nullptr);
+  helpCustom_->ReleasePanes();
+  news_->WebBrowserNews().Use(nullptr);
 }
 
 void Form2::ShowPagePlacesOf(int tab) {
   replay_->ShowPanes(tab == 4);
-  webSetting_[1].SetContainerShown(tab == 7);
-  webSetting_[2].SetContainerShown(tab == 6);
+  helpCustom_->ShowTab(tab);
 }
 
-void Form2::WriteHelpPage() { webSetting_[1].ShowPage(settings::BuildHelpPage(app_.WebBase())); }
+std::array<PagePlace*, 5> Form2::AllPlaces() {
+  return {&replay_->WebBrowserReplay(0), &replay_->WebBrowserReplay(1), &helpCustom_->WebBrowserPage(1),
+          &helpCustom_->WebBrowserPage(2), &news_->WebBrowserNews()};
+}
 
 void Form2::OnTitleChange(int paneId) {
   switch (paneId) {
@@ -99,11 +84,11 @@ void Form2::OnTitleChange(int paneId) {
       break;
     case kCustomPane:
     case kNewsPane: {
-      PagePlace& place = paneId == kCustomPane ? webSetting_[2] : news_->WebBrowserNews();
+      PagePlace& place = paneId == kCustomPane ? helpCustom_->WebBrowserPage(2) : news_->WebBrowserNews();
       const std::string title = place.Title();
       if (titles_.Ignores(title)) return;
       titles_.Run(title, [&] {
-        if (paneId == kCustomPane) ApplyOnlineScheme(title);
+        if (paneId == kCustomPane) helpCustom_->ApplyOnlineScheme(title);
         else news_->OnNewsTitle(title);
       });
       break;

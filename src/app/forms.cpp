@@ -75,29 +75,33 @@ Form2::Form2(Application& app) : app_(app) {
     frame.SetVisible(false);
     SetFrame[static_cast<std::size_t>(i)] = &frame;
   }
-  for (int i = 1; i <= 2; ++i) {
-    auto& frame = window.Add<ui::Frame>("WebBrowserSetting(" + std::to_string(i) + ")");
-    frame.SetBounds(kPageArea);
-    frame.SetVisible(false);
-    WebBrowserSetting[static_cast<std::size_t>(i)] = &frame;
-  }
-  BuildSettingsPage();
+  auto& p = app_.platform();
+  store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
+  chrome_ = std::make_unique<Chrome>(p, window, ChromeActions());
+
+  HelpCustomPages::Links pageLinks;
+  pageLinks.openCustomSettings = [this] { login_->OpenCustomSettings(); };
+  pageLinks.openKeyPage = [this] { CheckLabel_Click(2); };
+  pageLinks.loadKeyScheme = [this](const std::string& name) { return keyEditor_->LoadSchemeNamed(name); };
+  pageLinks.showMessage = [this](std::string text) { ShowMessage(std::move(text)); };
+  helpCustom_ = std::make_unique<HelpCustomPages>(app_, window, kPageArea, std::move(pageLinks));
+
+  SettingsPage::Links settingsLinks;
+  settingsLinks.showMessage = [this](std::string text) { ShowMessage(std::move(text)); };
+  settingsLinks.strip = [this] { return strip_.get(); };
+  settingsPage_ = std::make_unique<SettingsPage>(app_, window, SetFrame, *store_, chrome_->Label, std::move(settingsLinks));
   BuildSchemePages();
-  replay_ = std::make_unique<ReplayPage>(app_, window, *SetFrame[3], [this] { return Setting[1]->text(); }, titles_);
+  replay_ = std::make_unique<ReplayPage>(app_, window, *SetFrame[3], [this] { return settingsPage_->Setting[1]->text(); }, titles_);
   openReplayPage = [this] { replay_->Opened(); };
-  maps_ = std::make_unique<MapPage>(app_, window, *SetFrame[4], DefaultCheck);
+  maps_ = std::make_unique<MapPage>(app_, window, *SetFrame[4], settingsPage_->DefaultCheck);
   news_ = std::make_unique<NewsPanel>(app_, window);
   BuildPagePlaces();
   BuildOnlineControls();
-  BuildChrome();
+  chrome_->Build(SetFrame);
   // Made last, so that the message strip lies above every other control as it slides down.
-  Label18 = &window.Add<ui::Label>("Label18");
-  strip_ = std::make_unique<settings::MessageStrip>(*Label18, kTitleHeight);
+  strip_ = std::make_unique<settings::MessageStrip>(window.Add<ui::Label>("Label18"), kTitleHeight);
 
-  auto& p = app_.platform();
-  store_ = std::make_unique<settings::SettingsStore>(p.registry, p.processes.ProgramPath());
-  std::array<ui::CheckBox*, 16> boxes = DefaultCheck;
-  switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, boxes, *AltG_Text);
+  switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, settingsPage_->DefaultCheck, *settingsPage_->AltG_Text);
   // A health-bar switch turned off lets go of the key held for it, however it was turned off.
   switches_->Attach([this] { maps_->MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); },
                     [this] {
@@ -106,7 +110,7 @@ Form2::Form2(Application& app) : app_(app) {
   engine_ = std::make_unique<input::KeyEngine>(p, session_,
                                                input::EngineModel{activeKeys_, activeChat_, switches_->live()},
                                                static_cast<input::MainWindowLink&>(*this));
-  clickVisit_ = std::make_unique<online::ServiceRequest>(p.http);
+  visit_ = std::make_unique<ServiceVisit>(p);
 
   window.onCloseRequest = [this] {
     app_.form3().UnloadSoft();
@@ -149,10 +153,10 @@ void Form2::Load() {
   CheckLabel_Click(1);
   engine_->LoadMouseHook();
   LoadPagePlaces();
-  VisitService();
+  visit_->Visit(app_.WebBase() + std::string(online::kUserClickPath), p.ui.NativeId(window), pageEngine_, kClickPane);
   login_->Load(store_->LoadLastName());
   switches_->LoadStartup();
-  WriteHelpPage();
+  helpCustom_->WriteHelpPage();
   window.Show();
   app_.form5().Load();
 }
@@ -167,8 +171,7 @@ void Form2::Unload() {
   stripTimer_ = 0;
   login_->Unload();
   maps_->Unload();
-  clickVisit_->Cancel();
-  webClick_.reset();
+  visit_->End();
   ReleasePagePlaces();
   window.Hide();
   app_.platform().ui.Destroy(window);
@@ -180,8 +183,6 @@ void Form2::CheckLabel_Click(int index) {
   PlaceTabs();
   CheckLabel[0]->SetVisible(true);
   for (auto* frame : SetFrame) frame->SetVisible(false);
-  WebBrowserSetting[1]->SetVisible(false);
-  WebBrowserSetting[2]->SetVisible(false);
   ShowPagePlacesOf(0);
 
   // An error inside a tab's action never stops the switch.
@@ -190,7 +191,7 @@ void Form2::CheckLabel_Click(int index) {
       case 1:
         // The settings' first load also brings up the tray window and its icon.
         if (!app_.form3().loaded()) app_.form3().Load();
-        LoadSetting(1);
+        settingsPage_->LoadSetting(1);
         break;
       case 2:
         if (openKeyPage) openKeyPage();
@@ -199,7 +200,7 @@ void Form2::CheckLabel_Click(int index) {
         if (openChatPage) openChatPage();
         break;
       case 4: {
-        const std::string dir = Setting[1]->text();
+        const std::string dir = settingsPage_->Setting[1]->text();
         const bool hasGame = shell::InstalledClient(dir, [](std::string_view d, std::string_view f) {
                                return input::FileExistsNoCase(d, f);
                              }) != shell::GameClient::None;
@@ -220,8 +221,6 @@ void Form2::CheckLabel_Click(int index) {
   }
 
   if (index <= 5) SetFrame[static_cast<std::size_t>(index - 1)]->SetVisible(true);
-  else if (index == 6) WebBrowserSetting[2]->SetVisible(true);
-  else WebBrowserSetting[1]->SetVisible(true);
   ShowPagePlacesOf(index);
 }
 
@@ -351,7 +350,7 @@ void Form3::Timer1_Timer() {
   if (LinkSplit.size() > 2) {
     for (std::size_t k = 1; k <= 3; ++k) {
       if (!shown[k - 1].set) continue;
-      ui::Label& label = *main.Label[3 + k];
+      ui::Label& label = *main.chrome().Label[3 + k];
       label.SetText(shown[k - 1].slot.text);
       LinkUrl[k] = shown[k - 1].slot.url;
       label.SetVisible(true);

@@ -11,12 +11,15 @@
 #include "input/key_engine.h"
 #include "app/chrome.h"
 #include "app/form8.h"
+#include "app/help_custom_pages.h"
 #include "app/login_box.h"
 #include "app/map_page.h"
 #include "app/news_panel.h"
 #include "app/online_windows.h"
 #include "app/page_pane.h"
 #include "app/replay_page.h"
+#include "app/service_visit.h"
+#include "app/settings_page.h"
 #include "online/login.h"
 #include "online/maps.h"
 #include "pages/page.h"
@@ -73,31 +76,30 @@ class Form2 final : private input::MainWindowLink {
   ui::Window window{"Form2"};
   std::array<ui::Label*, kTabCount + 1> CheckLabel{};  // 0: the selection marker
   std::array<ui::Frame*, 5> SetFrame{};
-  std::array<ui::Frame*, 3> WebBrowserSetting{};  // 1: help page, 2: online custom page
-  ui::Label* Label18 = nullptr;     // message strip
 
-  // The title strip, its picture buttons and the link labels' look and clicks.
+  // The pages and panels, each with its controls and handlers.
+  // The title strip, its picture buttons and the link labels (Label(0) … Label(8)) with their look and clicks.
   Chrome& chrome() { return *chrome_; }
-
-  // The settings page (SetFrame(0)).
-  std::array<ui::CheckBox*, 16> DefaultCheck{};  // 1 ... 15
-  ui::TextBox* AltG_Text = nullptr;
-  std::array<ui::TextBox*, 25> Setting{};       // 1 ... 24
-  std::array<ui::Button*, 12> PictureFile{};    // 1 ... 11: browse
-  std::array<ui::Button*, 5> DefaultSet{};      // 1 ... 4: "存"
-  ui::CheckBox* CheckAuto = nullptr;
-  // Link labels: 0 "当前：未启动→", 1 ... 6 the link row, 7 screen mode, 8 window modes.
-  std::array<ui::Label*, kLinkLabelCount> Label{};
-  std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
+  // The settings page (SetFrame(0)) and the feature switches, wherever they stand.
+  SettingsPage& settingsPage() { return *settingsPage_; }
   // The key page (SetFrame(1): SettingList(1), (2), SettingText(1 … 9), SettingCommand(1 … 9)) and the chat
   // page (SetFrame(2): SettingList(3), (4), SettingText(10 … 12), SettingCommand(10 … 18)).
   settings::KeyEditor& keyEditor() { return *keyEditor_; }
   settings::ChatEditor& chatEditor() { return *chatEditor_; }
-
-  // Fills the settings page from the store; mode > 0 also rebuilds the tray's version and platform menus.
-  void LoadSetting(int mode);
-  // Shows a message in the strip that slides down from the window's top edge.
+  // The replay page (SetFrame(3)).
+  ReplayPage& replays() { return *replay_; }
+  // The map page (SetFrame(4)).
+  MapPage& maps() { return *maps_; }
+  // The help page (WebBrowserSetting(1)) and the online custom page (WebBrowserSetting(2)).
+  HelpCustomPages& helpCustom() { return *helpCustom_; }
+  // The login box, and the account while logged in.
+  LoginBox& login() { return *login_; }
+  // The news panel right of the login box.
+  NewsPanel& news() { return *news_; }
+  // The message strip (Label18) that slides down from the window's top edge.
+  settings::MessageStrip& strip() { return *strip_; }
   void ShowMessage(std::string text) { strip_->Show(std::move(text)); }
+
   // Loads a scheme file into the active key or chat list, as a double-click on its name does. False,
   // with the user told why, when there is no such scheme.
   bool LoadKeySchemeByName(const std::string& name);
@@ -106,21 +108,12 @@ class Form2 final : private input::MainWindowLink {
   input::KeyEngine& engine() { return *engine_; }
   input::GameSession& session() { return session_; }
   settings::SettingsStore& store() { return *store_; }
-  settings::MessageStrip& strip() { return *strip_; }
   settings::FeatureSwitchPanel& switches() { return *switches_; }
 
   bool Form2Show = false;
 
-  // ---- the online side ----
-  // The login box, and the account while logged in.
-  LoginBox& login() { return *login_; }
-  // The map page (SetFrame(4)).
-  MapPage& maps() { return *maps_; }
-
   // A click on link label 1 … 6: the service's home and settings pages, the log-out, the rotating links.
   void OnLinkLabel(int index);
-  // The news panel right of the login box.
-  NewsPanel& news() { return *news_; }
   // Opens base address + path in the user's browser.
   void OpenServicePage(std::string_view path);
 
@@ -129,10 +122,6 @@ class Form2 final : private input::MainWindowLink {
   std::function<void()> openChatPage;
   std::function<void()> openReplayPage;
 
-  // The page places: the replay report's two panes, the help page (1) and the online custom page (2).
-  PagePlace& WebBrowserPage(int i) { return webSetting_.at(static_cast<std::size_t>(i)); }
-  // The replay page (SetFrame(3)).
-  ReplayPage& replays() { return *replay_; }
   // Whether pages show in the system's page engine, or in the native stand-ins.
   bool hasPageEngine() const { return pageEngine_; }
   // The title-change event of every pane, by the pane's identity.
@@ -141,39 +130,35 @@ class Form2 final : private input::MainWindowLink {
                        kClickPane = 14;
 
  private:
-  void BuildSettingsPage();
   void BuildOnlineControls();
-  void ApplyOnlineScheme(const std::string& title);
-  void VisitService();
-  void BuildChrome();
+  Chrome::Links ChromeActions();
   void OnLinkClicked(int index);
   void PopupUnderLabel(int index, std::string_view menuName);
   void OnResized();
-  void FillScreenMode();
   bool LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
                         const std::string& name);
   void BuildSchemePages();
   void BuildPagePlaces();
   void LoadPagePlaces();
   void ReleasePagePlaces();
-  void WriteHelpPage();
   void ShowPagePlacesOf(int tab);
-  void SaveButton(int index);
-  void Browse(int index);
-  void FocusDefaults(int settingIndex);
+  std::array<PagePlace*, 5> AllPlaces();
 
   // What the key engine reads and changes of this window.
   void ToggleSwitch(input::Switch s) override;
-  std::string AltZText() const override { return AltG_Text->text(); }
-  void ShowGameRunning(bool running) override;
+  std::string AltZText() const override { return settingsPage_->AltG_Text->text(); }
+  void ShowGameRunning(bool running) override { settingsPage_->ShowGameRunning(running); }
   void ResetWindowModeMarks() override;
   std::string GameDirectory() const override;
-  void StoreLearnedGameDirectory(const std::string& directory) override;
+  void StoreLearnedGameDirectory(const std::string& directory) override { settingsPage_->StoreLearnedGameDirectory(directory); }
 
   Application& app_;
   int currentTab_ = 0;
   bool loaded_ = false;
-  settings::SettingsPageValues page_;
+  bool pageEngine_ = false;
+  platform::TimerId stripTimer_ = 0;
+  pages::TitleChannel titles_;  // the page commands' titles, shared by every pane that sends them
+  // What the window serves the pages and the key engine with.
   std::unique_ptr<settings::SettingsStore> store_;
   std::unique_ptr<settings::FeatureSwitchPanel> switches_;
   std::unique_ptr<settings::MessageStrip> strip_;
@@ -182,19 +167,17 @@ class Form2 final : private input::MainWindowLink {
   input::ActiveKeyScheme activeKeys_;
   input::ActiveChatScheme activeChat_;
   std::unique_ptr<input::KeyEngine> engine_;
-  platform::TimerId stripTimer_ = 0;
+  // The owners.
+  std::unique_ptr<Chrome> chrome_;
+  std::unique_ptr<HelpCustomPages> helpCustom_;
+  std::unique_ptr<SettingsPage> settingsPage_;
   std::unique_ptr<settings::KeyEditor> keyEditor_;
   std::unique_ptr<settings::ChatEditor> chatEditor_;
-  std::array<PagePlace, 3> webSetting_;
-  bool pageEngine_ = false;
-  std::unique_ptr<platform::BrowserPane> webClick_;  // the start's visit of the service, never shown
-  std::unique_ptr<online::ServiceRequest> clickVisit_;  // the same visit where there is no page engine
-  std::unique_ptr<Chrome> chrome_;
-  std::unique_ptr<LoginBox> login_;
-  std::unique_ptr<NewsPanel> news_;
-  std::unique_ptr<MapPage> maps_;
-  pages::TitleChannel titles_;
   std::unique_ptr<ReplayPage> replay_;
+  std::unique_ptr<MapPage> maps_;
+  std::unique_ptr<NewsPanel> news_;
+  std::unique_ptr<LoginBox> login_;
+  std::unique_ptr<ServiceVisit> visit_;
 };
 
 // The hidden tray window: the notification-area icon and every pop-up menu.

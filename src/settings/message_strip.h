@@ -17,6 +17,8 @@ class MessageStrip {
   // `topEdge`: the window line the strip drops from (the bottom of a title strip); nothing of the strip
   // shows above it.
   explicit MessageStrip(ui::Label& strip, int topEdge = 0);
+  // The label it slides (Label18 on the main window).
+  ui::Label* label() const { return &strip_; }
 
   // A new message: restarts the slide from above the top edge.
   void Show(std::string text);

@@ -132,9 +132,9 @@ TEST_F(ProgramWithGame, EditsAndSwitchClicksCountAtTheNextKey) {
   ASSERT_TRUE(remapped(kVkW));
 
   // Remapping switched off and on again by clicks on its box.
-  main.DefaultCheck[1]->UserToggle();
+  main.settingsPage().DefaultCheck[1]->UserToggle();
   EXPECT_FALSE(remapped(kVkQ)) << "remapping switched off";
-  main.DefaultCheck[1]->UserToggle();
+  main.settingsPage().DefaultCheck[1]->UserToggle();
   EXPECT_TRUE(remapped(kVkQ)) << "remapping switched on again";
 
   // Row 2 (W, forbidden) deleted: W passes, Q is still remapped.
@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeldKeysCase{"the program exits", [](Application& app, SimPlatform&, platform::WindowId) { app.Exit(); }, false,
                      false},
         HeldKeysCase{"the own bars' box is clicked off",
-                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().DefaultCheck[3]->UserToggle(); },
+                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().settingsPage().DefaultCheck[3]->UserToggle(); },
                      false, true},
         HeldKeysCase{"the enemy bars' box is clicked off",
-                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().DefaultCheck[4]->UserToggle(); },
+                     [](Application& app, SimPlatform&, platform::WindowId) { app.form2().settingsPage().DefaultCheck[4]->UserToggle(); },
                      true, false},
         HeldKeysCase{"the game is closed",
                      [](Application&, SimPlatform& sim, platform::WindowId game) {

@@ -80,7 +80,7 @@ class Maps : public ::testing::Test {
   Form2& main() { return app->form2(); }
   ui::ListBox& catalogue() { return *main().maps().SettingList[6]; }
   ui::ListBox& downloads() { return *main().maps().SettingList[7]; }
-  ui::CheckBox& filter(int box) { return *main().DefaultCheck[static_cast<std::size_t>(box)]; }
+  ui::CheckBox& filter(int box) { return *main().settingsPage().DefaultCheck[static_cast<std::size_t>(box)]; }
   std::string info(int i) { return main().maps().DownInfo[static_cast<std::size_t>(i)]->text(); }
   int Row(std::string_view name) {
     for (int i = 0; i < catalogue().count(); ++i) {

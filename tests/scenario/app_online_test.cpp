@@ -116,7 +116,7 @@ TEST_F(Online, StartFetchesLinksThenCatalogueThenNewsAndShowsThem) {
   EXPECT_EQ(main().maps().catalogueLines(),
             (std::vector<online::CatalogueLine>{{"对抗", "图一", "说明", "http://svc.test/war3/maps/a.w3x"},
                                                 {"其他", "图二", "", "http://svc.test/war3/maps/b.rar"}}));
-  for (int i = 9; i <= 13; ++i) EXPECT_TRUE(main().DefaultCheck[static_cast<std::size_t>(i)]->enabled()) << i;
+  for (int i = 9; i <= 13; ++i) EXPECT_TRUE(main().settingsPage().DefaultCheck[static_cast<std::size_t>(i)]->enabled()) << i;
   ASSERT_EQ(main().maps().SettingList[6]->count(), 2);
   EXPECT_EQ(main().maps().SettingList[6]->item(0).rfind("[对抗]图一", 0), 0u);
   // The news panel replaces the picture; its toggle shows.
@@ -176,12 +176,12 @@ TEST_F(Online, TwoLinkRecordsFillTwoLabelsAndKeepTheThirdHidden) {
   ScriptSequence();
   Start();
   sim.Advance(10'000);
-  EXPECT_EQ(main().Label[4]->text(), "甲");
-  EXPECT_EQ(main().Label[5]->text(), "乙");
-  EXPECT_TRUE(main().Label[4]->visible() && main().Label[5]->visible());
-  EXPECT_FALSE(main().Label[6]->visible());
+  EXPECT_EQ(main().chrome().Label[4]->text(), "甲");
+  EXPECT_EQ(main().chrome().Label[5]->text(), "乙");
+  EXPECT_TRUE(main().chrome().Label[4]->visible() && main().chrome().Label[5]->visible());
+  EXPECT_FALSE(main().chrome().Label[6]->visible());
   EXPECT_EQ(tray().LinkUrl[1], "http://a.test/1");
-  main().Label[5]->UserClick();
+  main().chrome().Label[5]->UserClick();
   ASSERT_FALSE(sim.processes.started.empty());
   EXPECT_NE(sim.processes.started.back().commandLine.find("\"http://a.test/2\""), std::string::npos);
 }
@@ -195,7 +195,7 @@ TEST_F(Online, FiveLinkRecordsAlternateAndTheThirdLabelKeepsRecordThree) {
   const std::vector<std::vector<std::string>> expected = {{"链1", "链2", "链3"}, {"链4", "链5", "链3"}, {"链1", "链2", "链3"}};
   for (const auto& captions : expected) {
     sim.Advance(10'000);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(main().Label[static_cast<std::size_t>(4 + k)]->text(), captions[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(main().chrome().Label[static_cast<std::size_t>(4 + k)]->text(), captions[static_cast<std::size_t>(k)]);
   }
 }
 
@@ -204,17 +204,17 @@ TEST_F(Online, ALinkRecordLongerThanAnyLinkIsNotShown) {
   ScriptSequence("<tovrinak>|长$" + longAddress + "|好$https://a.test/ok|" + kCatalogue + "<tovrinak>");
   Start();
   sim.Advance(10'000);
-  EXPECT_FALSE(main().Label[4]->visible()) << "a record longer than a caption and an address is no link";
+  EXPECT_FALSE(main().chrome().Label[4]->visible()) << "a record longer than a caption and an address is no link";
   EXPECT_TRUE(tray().LinkUrl[1].empty());
-  EXPECT_EQ(main().Label[5]->text(), "好");
+  EXPECT_EQ(main().chrome().Label[5]->text(), "好");
 }
 
 TEST_F(Online, LinksWhoseAddressesAreNotTheWebsAreNeitherShownNorRequested) {
   ScriptSequence("<tovrinak>|坏$file:///c:/x.exe|好$https://a.test/ok|file:///c:/maps.txt<tovrinak>");
   Start();
   sim.Advance(10'000);
-  EXPECT_FALSE(main().Label[4]->visible());
-  EXPECT_EQ(main().Label[5]->text(), "好");
+  EXPECT_FALSE(main().chrome().Label[4]->visible());
+  EXPECT_EQ(main().chrome().Label[5]->text(), "好");
   // No catalogue: the news come straight after the links.
   EXPECT_EQ(Requested(), (std::vector<std::string>{kLinks, kNews}));
   EXPECT_TRUE(main().news().Command3->visible());
@@ -483,7 +483,7 @@ TEST_F(Online, ALoginWaitingLongerThanTheStripsTimeStaysSaidUntilTheAnswer) {
   for (std::uint64_t ms : {3'500u, 6'000u, 12'000u}) {
     sim.Advance(sent + ms - sim.loop.NowMs());
     EXPECT_EQ(Status(), "正在向服务器申核帐号，请等待") << ms;
-    EXPECT_TRUE(main().Label18->visible()) << ms;
+    EXPECT_TRUE(main().strip().label()->visible()) << ms;
     EXPECT_EQ(main().strip().topTwips(), 50) << ms;
   }
   // Another message has its time; the waiting is said again after it.
@@ -492,14 +492,14 @@ TEST_F(Online, ALoginWaitingLongerThanTheStripsTimeStaysSaidUntilTheAnswer) {
   EXPECT_EQ(Status(), "别的消息");
   sim.Advance(3'000);
   EXPECT_EQ(Status(), "正在向服务器申核帐号，请等待");
-  EXPECT_TRUE(main().Label18->visible());
+  EXPECT_TRUE(main().strip().label()->visible());
   // The answer replaces it, and has its own time only.
   sim.Advance(sent + 20'001 - sim.loop.NowMs());
   EXPECT_EQ(Status(), "密码输入错误，请尝试重新输入");
   EXPECT_EQ(main().login().LoginCheck, 0);
   sim.Advance(4'000);
   EXPECT_EQ(Status(), "");
-  EXPECT_FALSE(main().Label18->visible());
+  EXPECT_FALSE(main().strip().label()->visible());
 }
 
 TEST_F(Online, ANewsReplyAfterThePanelIsShownIsIgnored) {
@@ -716,7 +716,7 @@ TEST_F(Online, ASuccessfulLoginShowsTheCustomTabWelcomeAndLinks) {
   }
   EXPECT_EQ(main().login().Label19->text(), "欢迎你，demo！");
   EXPECT_TRUE(main().login().Label19->visible());
-  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(main().Label[static_cast<std::size_t>(i)]->visible()) << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(main().chrome().Label[static_cast<std::size_t>(i)]->visible()) << i;
   SimPane& page = Pane(Form2::kCustomPane);
   EXPECT_TRUE(page.Visible());
   EXPECT_NE(page.document().find("Q的快捷键：A"), std::string::npos);
@@ -804,7 +804,7 @@ TEST_F(Online, WithoutAPageEngineTheStandinOffersTheSchemesAsButtons) {
   sim.Advance(1);
   sim.dialogs.messages.clear();
   LogInWith("2*甲|81$65*乙|87$125");
-  StandinPane* standin = main().WebBrowserPage(2).standin();
+  StandinPane* standin = main().helpCustom().WebBrowserPage(2).standin();
   ASSERT_NE(standin, nullptr);
   EXPECT_EQ(standin->button(0).text(), "甲");
   EXPECT_EQ(standin->button(1).text(), "乙");
@@ -819,7 +819,7 @@ TEST_F(Online, LogOutRestoresTheFieldsAndTheTabs) {
   sim.Advance(1);
   LogInWith("1*甲|81$65");
   main().CheckLabel_Click(7);
-  main().Label[3]->UserClick();
+  main().chrome().Label[3]->UserClick();
   EXPECT_EQ(main().login().UserLogin, 0);
   EXPECT_EQ(main().login().Md5Link, "");
   EXPECT_EQ(main().login().Text56->text(), "");
@@ -829,7 +829,7 @@ TEST_F(Online, LogOutRestoresTheFieldsAndTheTabs) {
     EXPECT_TRUE(c->visible()) << c->name();
   }
   EXPECT_FALSE(main().login().Label19->visible());
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(main().Label[static_cast<std::size_t>(i)]->visible()) << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(main().chrome().Label[static_cast<std::size_t>(i)]->visible()) << i;
   EXPECT_FALSE(main().CheckLabel[6]->visible());
   EXPECT_EQ(main().CheckLabel[7]->bounds().top, main().CheckLabel[5]->bounds().top + 24) << "说明 back in the sixth place";
   EXPECT_EQ(main().CheckLabel[0]->bounds().top, main().CheckLabel[7]->bounds().top - 2) << "the marker moved up with it";
@@ -846,7 +846,7 @@ TEST_F(Online, LogOutFromTheCustomTabOpensTheSettingsPage) {
   sim.Advance(1);
   LogInWith("1*甲|81$65");
   ASSERT_EQ(main().currentTab(), 6);
-  main().Label[3]->UserClick();
+  main().chrome().Label[3]->UserClick();
   EXPECT_EQ(main().currentTab(), 1);
 }
 

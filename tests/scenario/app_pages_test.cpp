@@ -291,7 +291,7 @@ TEST_F(PagesWithoutEngine, TheStandInOffersTheReportsLinksAsButtonsThatStartTheG
   EXPECT_FALSE(main().hasPageEngine());
   EXPECT_EQ(sim.browsers.created(), 0);
   sim.Advance(100);
-  EXPECT_EQ(main().Label18->text(), std::string(kNoEngineMessage));
+  EXPECT_EQ(main().strip().label()->text(), std::string(kNoEngineMessage));
   OpenReplay("a.w3g");
   StandinPane* standin = main().replays().WebBrowserReplay(0).standin();
   ASSERT_NE(standin, nullptr);
@@ -335,7 +335,7 @@ TEST_F(PagesWithoutEngine, OpenInBrowserWritesTheReportForAStandardBrowserAndOpe
 
 TEST_F(PagesWithoutEngine, TheHelpStandInOffersTheSiteLinkOnItsTab) {
   Start({"--service", "http://127.0.0.1:8123"});
-  StandinPane* help = main().WebBrowserPage(1).standin();
+  StandinPane* help = main().helpCustom().WebBrowserPage(1).standin();
   ASSERT_NE(help, nullptr);
   EXPECT_FALSE(help->frame().IsShown());
   main().CheckLabel_Click(7);
@@ -484,7 +484,7 @@ TEST_F(PagesWithoutEngine, AClickedChatLineIsCopiedAndTheStripSaysSo) {
   standin.content().UserCopy();
   EXPECT_EQ(sim.clipboard.clipboardText, "[00:00:01] Host 对 所有人 说：copy me");
   sim.Advance(100);
-  EXPECT_EQ(main().Label18->text(), std::string(kCopied));
+  EXPECT_EQ(main().strip().label()->text(), std::string(kCopied));
 }
 
 TEST_F(PagesWithoutEngine, OpenInBrowserTellsWhereThePageWasWritten) {
@@ -495,14 +495,14 @@ TEST_F(PagesWithoutEngine, OpenInBrowserTellsWhereThePageWasWritten) {
   const fs::path file = standin.OpenInBrowser();
   ASSERT_FALSE(file.empty());
   sim.Advance(100);
-  EXPECT_EQ(main().Label18->text(), std::string(kPageWrittenTo) + base::Utf8FromPath(file));
+  EXPECT_EQ(main().strip().label()->text(), std::string(kPageWrittenTo) + base::Utf8FromPath(file));
   fs::remove(file);
 }
 
 TEST_F(PagesWithoutEngine, TheHelpStandInShowsItsFiveSectionsAsText) {
   Start();
   main().CheckLabel_Click(7);
-  StandinPane& standin = *main().WebBrowserPage(1).standin();
+  StandinPane& standin = *main().helpCustom().WebBrowserPage(1).standin();
   ASSERT_TRUE(standin.content().IsShown());
   EXPECT_EQ(standin.menuLink(4).text(), "其他");
   EXPECT_TRUE(ShownText(standin).starts_with("Velkhorn 最终用户许可协议\n")) << ShownText(standin);

@@ -95,7 +95,7 @@ TEST(MainWindow, TabsShowOnePageAndMoveTheMarker) {
     EXPECT_EQ(f.currentTab(), tab);
     int shownPages = 0;
     for (auto* frame : f.SetFrame) shownPages += frame->IsShown() ? 1 : 0;
-    shownPages += f.WebBrowserSetting[1]->IsShown() + f.WebBrowserSetting[2]->IsShown();
+    shownPages += f.helpCustom().WebBrowserSetting[1]->IsShown() + f.helpCustom().WebBrowserSetting[2]->IsShown();
     EXPECT_EQ(shownPages, 1) << "tab " << tab;
     const auto& marker = f.CheckLabel[0]->bounds();
     const auto& caption = f.CheckLabel[static_cast<std::size_t>(tab)]->bounds();
@@ -122,7 +122,7 @@ TEST(MainWindow, WhileLoggedOutHelpTakesThePlaceOfTheCustomTab) {
   EXPECT_FALSE(f.CheckLabel[6]->visible());
   const int helpTopLoggedOut = f.CheckLabel[7]->bounds().top;
   f.CheckLabel[7]->UserClick();
-  EXPECT_TRUE(f.WebBrowserSetting[1]->IsShown());
+  EXPECT_TRUE(f.helpCustom().WebBrowserSetting[1]->IsShown());
   f.login().UserLogin = 1;  // logged in
   f.PlaceTabs();
   EXPECT_TRUE(f.CheckLabel[6]->visible());
@@ -136,7 +136,7 @@ TEST(MainWindow, ReplayTabWithoutAGameDirectoryRedirectsToSettings) {
   const auto dir = std::filesystem::temp_directory_path() / "velkhorn-tab-test";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  f.Setting[1]->SetText(dir.string());
+  f.settingsPage().Setting[1]->SetText(dir.string());
   int replayOpens = 0;
   f.openReplayPage = [&] { ++replayOpens; };
 
@@ -148,9 +148,9 @@ TEST(MainWindow, ReplayTabWithoutAGameDirectoryRedirectsToSettings) {
   EXPECT_EQ(replayOpens, 0);
 
   // Opening the settings tab reloaded the stored directory over the typed one: type it again.
-  EXPECT_NE(f.Setting[1]->text(), dir.string());
+  EXPECT_NE(f.settingsPage().Setting[1]->text(), dir.string());
   std::ofstream(dir / "war3.exe") << "x";
-  f.Setting[1]->SetText(dir.string());
+  f.settingsPage().Setting[1]->SetText(dir.string());
   f.CheckLabel[4]->UserClick();
   EXPECT_EQ(f.currentTab(), 4);
   EXPECT_TRUE(f.SetFrame[3]->IsShown());

@@ -59,7 +59,7 @@ class SearchFromSettingsPage : public ::testing::Test {
     sim.registry.WriteString(RegistryRoot::CurrentUser, kProductKey, "War3Path", oldDir_);
     app = std::make_unique<app::Application>(sim.platform());
     ASSERT_TRUE(app->Start());
-    ASSERT_EQ(form().Setting[1]->text(), oldDir_);
+    ASSERT_EQ(form().settingsPage().Setting[1]->text(), oldDir_);
     sim.messages.clear();
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -71,9 +71,9 @@ class SearchFromSettingsPage : public ::testing::Test {
   }
   // Types a directory without the game and saves it, answering Yes to the offer of a search.
   void SaveDirectoryWithoutGame() {
-    form().Setting[1]->SetText((root_ / "NoGameHere").string());
+    form().settingsPage().Setting[1]->SetText((root_ / "NoGameHere").string());
     sim.messageAnswers.push_front(MessageAnswer::Yes);
-    form().DefaultSet[1]->UserClick();
+    form().settingsPage().DefaultSet[1]->UserClick();
   }
   std::vector<std::string> Proposals() const {
     std::vector<std::string> texts;
@@ -91,9 +91,9 @@ class SearchFromSettingsPage : public ::testing::Test {
   }
   void ExpectDirectoryEverywhere(const std::string& dir) {
     EXPECT_EQ(War3Path(), dir);
-    EXPECT_EQ(form().Setting[1]->text(), dir);
+    EXPECT_EQ(form().settingsPage().Setting[1]->text(), dir);
     EXPECT_EQ(app->form3().Form2Setting0, dir);
-    EXPECT_EQ(form().DefaultSet[1]->text(), "存");
+    EXPECT_EQ(form().settingsPage().DefaultSet[1]->text(), "存");
   }
 
   fs::path root_;
@@ -209,7 +209,7 @@ TEST_F(SearchFromSettingsPage, AnAcceptedFolderIsStoredExactlyAndEndsTheWalk) {
     ExpectDirectoryEverywhere(c.stored.string());
     EXPECT_EQ(form().strip().TextShowText, "软件设置成功");
     // The progress line showed the folders as the walk went.
-    EXPECT_EQ(form().Label18->text().rfind("搜索位置：", 0), 0u) << form().Label18->text();
+    EXPECT_EQ(form().strip().label()->text().rfind("搜索位置：", 0), 0u) << form().strip().label()->text();
   }
 }
 
@@ -229,10 +229,10 @@ TEST_F(SearchFromSettingsPage, StopDuringTheWalkEndsItAtTheNextFileAndSavesNothi
       ++pumpsAfterStop;
       return;
     }
-    captions.push_back(form().DefaultSet[1]->text());
+    captions.push_back(form().settingsPage().DefaultSet[1]->text());
     if (++pumps == 3) {
-      form().DefaultSet[1]->UserClick();  // "停"
-      EXPECT_EQ(form().DefaultSet[1]->text(), "存");
+      form().settingsPage().DefaultSet[1]->UserClick();  // "停"
+      EXPECT_EQ(form().settingsPage().DefaultSet[1]->text(), "存");
       pumps = -1;
     }
   };

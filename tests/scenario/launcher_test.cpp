@@ -145,7 +145,7 @@ TEST(ExplorerCommand, KeepsAQueryInsideItsOneArgumentAndRefusesQuotes) {
 TEST_F(LauncherTest, TheStateLinkPopsUpTheQuickLaunchMenu) {
   app.form3().Form2Setting0 = game_;
   sim.menuChoices = {"DKMSFS(2)"};
-  app.form2().Label[0]->UserClick();
+  app.form2().chrome().Label[0]->UserClick();
   ASSERT_EQ(sim.poppedMenus.size(), 1u);
   EXPECT_EQ(sim.poppedMenus[0], "DKMS");
   ASSERT_EQ(sim.started.size(), 1u);

@@ -144,20 +144,20 @@ TEST(WindowModes, BothPopUpsChooseTheSameModes) {
   EXPECT_TRUE(d.Game().topmost);
   // The settings page's label pops the submenu up under itself.
   Form2& f = d.app.form2();
-  ASSERT_TRUE(f.Label[8]->IsShown());
-  EXPECT_EQ(f.Label[8]->text(), "窗口游戏模式设置→");
+  ASSERT_TRUE(f.chrome().Label[8]->IsShown());
+  EXPECT_EQ(f.chrome().Label[8]->text(), "窗口游戏模式设置→");
   d.sim.menuChoices.push_back("CKYXSZ(1)");
-  f.Label[8]->UserClick();
+  f.chrome().Label[8]->UserClick();
   ASSERT_FALSE(d.sim.poppedMenus.empty());
   EXPECT_EQ(d.sim.poppedMenus.back(), "MSCT");
   ASSERT_EQ(d.sim.ui.popupTops.size(), 1u);
-  EXPECT_EQ(d.sim.ui.popupTops[0], f.Label[8]->bounds().bottom);
+  EXPECT_EQ(d.sim.ui.popupTops[0], f.chrome().Label[8]->bounds().bottom);
   EXPECT_EQ(d.Marks(), "01100");
   EXPECT_EQ(d.Game().windowRect, (Rect{0, 0, 1024, 738}));
   // The game-state label pops the quick-launch submenu up the same way.
-  f.Label[0]->UserClick();
+  f.chrome().Label[0]->UserClick();
   EXPECT_EQ(d.sim.poppedMenus.back(), "DKMS");
-  EXPECT_EQ(d.sim.ui.popupTops.back(), f.Label[0]->bounds().bottom);
+  EXPECT_EQ(d.sim.ui.popupTops.back(), f.chrome().Label[0]->bounds().bottom);
 }
 
 // ---------------------------------------------------------------- chrome
@@ -248,9 +248,9 @@ TEST(MainWindowChrome, TheHoverCloseImageAsksBeforeEnding) {
 TEST(MainWindowChrome, LinkLabelsFollowThePointer) {
   Desk d;
   Form2& f = d.app.form2();
-  f.Label[1]->SetVisible(true);  // "访问Tovrinak", as a login shows it
+  f.chrome().Label[1]->SetVisible(true);  // "访问Tovrinak", as a login shows it
   for (int i : {0, 1, 7, 8}) {
-    ui::Label& label = *f.Label[static_cast<std::size_t>(i)];
+    ui::Label& label = *f.chrome().Label[static_cast<std::size_t>(i)];
     ASSERT_TRUE(label.IsShown()) << i;
     EXPECT_EQ(label.foreColour(), skin::kLink) << i;
     label.UserMouseOver();
@@ -267,49 +267,49 @@ TEST(MainWindowChrome, LinkLabelsFollowThePointer) {
 TEST(MainWindowChrome, NoHoverLookWhileAMouseButtonIsDown) {
   Desk d;
   Form2& f = d.app.form2();
-  f.Label[1]->SetVisible(true);
+  f.chrome().Label[1]->SetVisible(true);
   d.sim.UserMouseButton(platform::kMsgLButtonDown);
-  f.Label[1]->UserMouseOver();
-  EXPECT_EQ(f.Label[1]->foreColour(), skin::kLink);
+  f.chrome().Label[1]->UserMouseOver();
+  EXPECT_EQ(f.chrome().Label[1]->foreColour(), skin::kLink);
   d.sim.UserMouseButton(platform::kMsgLButtonUp);
-  f.Label[1]->UserMouseOver();
-  EXPECT_EQ(f.Label[1]->foreColour(), skin::kLinkHover);
+  f.chrome().Label[1]->UserMouseOver();
+  EXPECT_EQ(f.chrome().Label[1]->foreColour(), skin::kLinkHover);
 }
 
 TEST(MainWindowChrome, AMouseOverALinkRunsNothingElseInsideIt) {
   Desk d;
   Form2& f = d.app.form2();
-  f.Label[1]->SetVisible(true);
+  f.chrome().Label[1]->SetVisible(true);
   const std::size_t started = d.sim.processes.started.size();
   // A click waiting in the window's events: it must run after the mouse-over, not inside it.
   int letThrough = 0;
   d.sim.duringPump = [&] {
     ++letThrough;
-    f.Label[1]->UserClick();
+    f.chrome().Label[1]->UserClick();
   };
-  f.Label[1]->UserMouseOver();
+  f.chrome().Label[1]->UserMouseOver();
   d.sim.duringPump = nullptr;
   EXPECT_EQ(letThrough, 0) << "a mouse-over lets no events through";
   EXPECT_EQ(d.sim.processes.started.size(), started);
-  EXPECT_EQ(f.Label[1]->foreColour(), skin::kLinkHover);
+  EXPECT_EQ(f.chrome().Label[1]->foreColour(), skin::kLinkHover);
 }
 
 TEST(MainWindowChrome, AClickedLinkLooksNormalAgainAndHandsItsActionOn) {
   Desk d;
   Form2& f = d.app.form2();
-  f.Label[1]->SetVisible(true);
+  f.chrome().Label[1]->SetVisible(true);
   const std::size_t started = d.sim.processes.started.size();
-  f.Label[1]->UserMouseOver();
-  f.Label[1]->UserMouseDown();
-  f.Label[1]->UserClick();
-  EXPECT_EQ(f.Label[1]->foreColour(), skin::kLink);
-  EXPECT_FALSE(f.Label[1]->font().underline);
+  f.chrome().Label[1]->UserMouseOver();
+  f.chrome().Label[1]->UserMouseDown();
+  f.chrome().Label[1]->UserClick();
+  EXPECT_EQ(f.chrome().Label[1]->foreColour(), skin::kLink);
+  EXPECT_FALSE(f.chrome().Label[1]->font().underline);
   ASSERT_EQ(d.sim.processes.started.size(), started + 1) << "the service's home page opens in the browser";
   EXPECT_NE(d.sim.processes.started.back().commandLine.find(d.app.WebBase()), std::string::npos);
   // The screen-mode label fills the resolution boxes and opens nothing.
-  f.Label[7]->UserClick();
-  EXPECT_EQ(f.Setting[22]->text(), "1024");
-  EXPECT_EQ(f.Setting[23]->text(), "768");
+  f.chrome().Label[7]->UserClick();
+  EXPECT_EQ(f.settingsPage().Setting[22]->text(), "1024");
+  EXPECT_EQ(f.settingsPage().Setting[23]->text(), "768");
   EXPECT_EQ(d.sim.processes.started.size(), started + 1);
 }
 
@@ -336,15 +336,15 @@ TEST(MainWindowChrome, TheMessageStripNeverCoversTheTitleStrip) {
   int lowest = 0;
   for (int tick = 0; tick < 160; ++tick) {
     d.sim.Advance(20);
-    const Rect& b = f.Label18->bounds();
-    if (f.Label18->IsShown()) {
+    const Rect& b = f.strip().label()->bounds();
+    if (f.strip().label()->IsShown()) {
       EXPECT_GE(b.top, Form2::kTitleHeight) << "tick " << tick;
     }
     lowest = std::max(lowest, b.bottom);
   }
   EXPECT_GT(lowest, Form2::kTitleHeight + 12) << "the strip came down far enough to be read";
   // Controls made later lie above earlier ones: the strip, made last, is above the news picture it crosses.
-  EXPECT_EQ(f.window.controls().back().get(), f.Label18);
+  EXPECT_EQ(f.window.controls().back().get(), f.strip().label());
 }
 
 TEST(MainWindowChrome, TheSkinRoundsItsCornersAndFramesTheBand) {

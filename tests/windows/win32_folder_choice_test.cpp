@@ -37,8 +37,8 @@ TEST(Win32FolderChoice, AFolderWithAChineseNameIsTakenIntoItsBox) {
       ASSERT_TRUE(fs::is_directory(folder)) << c.folder;
       const std::string chosen = base::Utf8FromPath(folder);
       sim.folderAnswers.push_back(chosen);
-      main.PictureFile[static_cast<std::size_t>(c.button)]->UserClick();
-      EXPECT_EQ(main.Setting[static_cast<std::size_t>(c.box)]->text(), chosen) << c.folder;
+      main.settingsPage().PictureFile[static_cast<std::size_t>(c.button)]->UserClick();
+      EXPECT_EQ(main.settingsPage().Setting[static_cast<std::size_t>(c.box)]->text(), chosen) << c.folder;
     }
   }
   fs::remove_all(root);

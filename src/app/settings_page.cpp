@@ -1,14 +1,14 @@
-// The main window's settings page, the active scheme lists, and what the key engine sees of the window.
+// The main window's settings page: its controls, what its buttons and links do, and what the key engine
+// tells it of the game.
+#include "app/settings_page.h"
+
 #include <filesystem>
 
 #include "app/forms.h"
 #include "app/skin.h"
-#include "input/entries.h"
-#include "input/key_capture.h"
-#include "settings/install_search.h"
-#include "settings/scheme_files.h"
-#include "shell/startup.h"
 #include "base/text.h"
+#include "settings/install_search.h"
+#include "shell/startup.h"
 
 namespace velkhorn::app {
 namespace {
@@ -23,8 +23,15 @@ std::string Name(const char* base, int index) { return std::string(base) + "(" +
 
 }  // namespace
 
-void Form2::BuildSettingsPage() {
-  ui::Frame* page = SetFrame[0];
+SettingsPage::SettingsPage(Application& app, ui::Window& window, const std::array<ui::Frame*, 5>& frames,
+                           settings::SettingsStore& store, std::array<ui::Label*, Chrome::kLinkLabelCount>& linkLabels,
+                           Links links)
+    : app_(app), window_(window), store_(store), Label_(linkLabels), links_(std::move(links)) {
+  Build(frames);
+}
+
+void SettingsPage::Build(const std::array<ui::Frame*, 5>& frames) {
+  ui::Frame* page = frames[0];
   struct Box {
     int index, x, y, w;
   };
@@ -32,7 +39,7 @@ void Form2::BuildSettingsPage() {
   const Box switchBoxes[] = {{1, 6, 4, 150},  {2, 158, 4, 150}, {3, 310, 4, 140}, {4, 452, 4, 150},
                              {5, 6, 26, 150}, {6, 158, 26, 150}, {7, 310, 26, 296}, {8, 6, 48, 150}};
   for (const auto& b : switchBoxes) {
-    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", b.index), page);
+    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", b.index), page);
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(b.index)]));
     box.SetBounds(At(b.x, b.y, b.w, 20));
     box.SetChecked(true);
@@ -42,14 +49,14 @@ void Form2::BuildSettingsPage() {
   // The map page's category filter (placed by that page) and the replay page's archive switches share the
   // switch panel.
   for (int i = 9; i <= 13; ++i) {
-    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", i), SetFrame[4]);
+    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", i), frames[4]);
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
     box.SetChecked(true);
     box.SetColours({}, skin::kPage);
     DefaultCheck[static_cast<std::size_t>(i)] = &box;
   }
   for (int i = 14; i <= 15; ++i) {
-    auto& box = window.Add<ui::CheckBox>(Name("DefaultCheck", i), SetFrame[3]);
+    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", i), frames[3]);
     box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
     box.SetBounds(At(6 + (i - 14) * 200, 318, 196, 20));
     box.SetChecked(true);
@@ -58,31 +65,31 @@ void Form2::BuildSettingsPage() {
   }
 
   // The game-state link and the window-mode link.
-  Label[0] = &window.Add<ui::Label>("Label(0)", page);
-  Label[0]->SetText("当前：未启动→");
-  Label[0]->link = true;
-  Label[0]->SetBounds(At(310, 50, 140, 18));
-  Label[0]->SetColours(skin::kLink, skin::kPage);
-  Labels[0] = &window.Add<ui::Label>("Labels(0)", page);
+  Label_[0] = &window_.Add<ui::Label>("Label(0)", page);
+  Label_[0]->SetText("当前：未启动→");
+  Label_[0]->link = true;
+  Label_[0]->SetBounds(At(310, 50, 140, 18));
+  Label_[0]->SetColours(skin::kLink, skin::kPage);
+  Labels[0] = &window_.Add<ui::Label>("Labels(0)", page);
   Labels[0]->SetText("当前：运行中..");
   Labels[0]->SetBounds(At(310, 50, 140, 18));
   Labels[0]->SetColours(ui::Colour::Rgb(0, 128, 0), skin::kPage);
   Labels[0]->SetVisible(false);
-  Label[8] = &window.Add<ui::Label>("Label(8)", page);
-  Label[8]->SetText("窗口游戏模式设置→");
-  Label[8]->link = true;
-  Label[8]->SetBounds(At(452, 50, 150, 18));
-  Label[8]->SetColours(skin::kLink, skin::kPage);
+  Label_[8] = &window_.Add<ui::Label>("Label(8)", page);
+  Label_[8]->SetText("窗口游戏模式设置→");
+  Label_[8]->link = true;
+  Label_[8]->SetBounds(At(452, 50, 150, 18));
+  Label_[8]->SetColours(skin::kLink, skin::kPage);
 
   auto label = [&](const char* name, const char* text, Rect r) {
-    auto& l = window.Add<ui::Label>(name, page);
+    auto& l = window_.Add<ui::Label>(name, page);
     l.SetText(text);
     l.SetBounds(r);
     l.SetColours({}, skin::kPage);
     return &l;
   };
   auto textBox = [&](int index, Rect r, int maxLength) {
-    auto& t = window.Add<ui::TextBox>(Name("Setting", index), page);
+    auto& t = window_.Add<ui::TextBox>(Name("Setting", index), page);
     t.SetBounds(r);
     t.SetMaxLength(maxLength);
     t.SetColours({}, skin::kPage);
@@ -90,7 +97,7 @@ void Form2::BuildSettingsPage() {
     Setting[static_cast<std::size_t>(index)] = &t;
   };
   auto browse = [&](int index, Rect r) {
-    auto& b = window.Add<ui::Button>(Name("PictureFile", index), page);
+    auto& b = window_.Add<ui::Button>(Name("PictureFile", index), page);
     b.SetText("…");
     b.SetTooltip("浏览");
     b.SetBounds(r);
@@ -99,7 +106,7 @@ void Form2::BuildSettingsPage() {
     PictureFile[static_cast<std::size_t>(index)] = &b;
   };
   auto save = [&](int index, Rect r) {
-    auto& b = window.Add<ui::Button>(Name("DefaultSet", index), page);
+    auto& b = window_.Add<ui::Button>(Name("DefaultSet", index), page);
     b.SetText("存");
     b.SetBounds(r);
     b.onClick = [this, index] { SaveButton(index); };
@@ -107,7 +114,7 @@ void Form2::BuildSettingsPage() {
   };
 
   label("LabelAltZ", "Alt+Z喊话：", At(6, 76, 78, 18));
-  AltG_Text = &window.Add<ui::TextBox>("AltG_Text", page);
+  AltG_Text = &window_.Add<ui::TextBox>("AltG_Text", page);
   AltG_Text->SetBounds(At(86, 74, 520, 20));
   AltG_Text->SetMaxLength(settings::kAltZMaxLength);
   AltG_Text->SetText(std::string(settings::kDefaultAltZLine));
@@ -132,24 +139,24 @@ void Form2::BuildSettingsPage() {
   save(3, At(256, 268, 38, 20));
   save(4, At(560, 268, 38, 20));
 
-  Label[7] = &window.Add<ui::Label>("Label(7)", page);
-  Label[7]->SetText("设为当前屏幕分辨率：");
-  Label[7]->link = true;
-  Label[7]->SetBounds(At(6, 292, 200, 18));
-  Label[7]->SetColours(skin::kLink, skin::kPage);
+  Label_[7] = &window_.Add<ui::Label>("Label(7)", page);
+  Label_[7]->SetText("设为当前屏幕分辨率：");
+  Label_[7]->link = true;
+  Label_[7]->SetBounds(At(6, 292, 200, 18));
+  Label_[7]->SetColours(skin::kLink, skin::kPage);
   textBox(22, At(210, 290, 48, 20), 4);
   textBox(23, At(262, 290, 48, 20), 4);
   textBox(24, At(314, 290, 36, 20), 3);
   save(2, At(354, 290, 38, 20));
-  CheckAuto = &window.Add<ui::CheckBox>("CheckAuto", page);
+  CheckAuto = &window_.Add<ui::CheckBox>("CheckAuto", page);
   CheckAuto->SetText("开机自动运行");
   CheckAuto->SetBounds(At(420, 290, 150, 20));
   CheckAuto->SetColours({}, skin::kPage);
   CheckAuto->onClick = [this] {
-    if (!store_->SetAutostart(CheckAuto->checked())) ShowMessage(std::string(settings::SaveMessage(false)));
+    if (!store_.SetAutostart(CheckAuto->checked())) links_.showMessage(std::string(settings::SaveMessage(false)));
   };
 
-  Labels[2] = &window.Add<ui::Label>("Labels(2)", page);
+  Labels[2] = &window_.Add<ui::Label>("Labels(2)", page);
   Labels[2]->SetText("说明：游戏平台中进行窗口化游戏\n需要在设置中加入运行参数：-window");
   Labels[2]->SetBounds(At(6, 314, 600, 29));
   Labels[2]->SetColours(kNoteColour, skin::kPage);
@@ -158,44 +165,7 @@ void Form2::BuildSettingsPage() {
   for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
 }
 
-void Form2::BuildSchemePages() {
-  auto& p = app_.platform();
-  auto programDir = [this] { return app_.ProgramDir(); };
-  auto shiftState = [this] {
-    auto& input = app_.platform().input;
-    return (input.AsyncKeyState(16) < 0 ? 1 : 0) | (input.AsyncKeyState(17) < 0 ? 2 : 0) |
-           (input.AsyncKeyState(18) < 0 ? 4 : 0);
-  };
-  auto listMenu = [this](int list) {
-    if (ui::MenuItem* menu = app_.form3().FormMenu.Find(input::ListMenuName(list))) app_.form3().PopupEditMenu(*menu);
-  };
-
-  settings::KeyEditor::Links keyLinks;
-  keyLinks.dialogs = &p.dialogs;
-  keyLinks.programDir = programDir;
-  keyLinks.shiftState = shiftState;
-  keyLinks.showListMenu = listMenu;
-  keyLinks.activeScheme = &activeKeys_;
-  keyLinks.showCaptureMenu = [this](int box) {
-    Form3& tray = app_.form3();
-    tray.PopupEditMenu(box == input::kTriggerBox ? tray.TargetMenu : tray.KeyMenu);
-  };
-  keyEditor_ = std::make_unique<settings::KeyEditor>(window, *SetFrame[1], std::move(keyLinks));
-
-  settings::ChatEditor::Links chatLinks;
-  chatLinks.dialogs = &p.dialogs;
-  chatLinks.programDir = programDir;
-  chatLinks.shiftState = shiftState;
-  chatLinks.showListMenu = listMenu;
-  chatLinks.keyTextIndex = &keyEditor_->capture().KeyTextIndex;
-  chatLinks.activeScheme = &activeChat_;
-  chatEditor_ = std::make_unique<settings::ChatEditor>(window, *SetFrame[2], std::move(chatLinks));
-
-  openKeyPage = [this] { keyEditor_->OpenPage(); };
-  openChatPage = [this] { chatEditor_->OpenPage(); };
-}
-
-void Form2::FillScreenMode() {
+void SettingsPage::FillScreenMode() {
   Setting[22]->SetText(std::to_string(page_.screen.width));
   Setting[23]->SetText(std::to_string(page_.screen.height));
   Setting[24]->SetText(std::to_string(page_.screen.frequency));
@@ -203,7 +173,7 @@ void Form2::FillScreenMode() {
   FocusDefaults(22);
 }
 
-void Form2::FocusDefaults(int settingIndex) {
+void SettingsPage::FocusDefaults(int settingIndex) {
   // Enter saves the row being edited: the directory, or the resolution.
   DefaultSet[1]->SetDefault(settingIndex == 1);
   DefaultSet[2]->SetDefault(settingIndex >= 22 && settingIndex <= 24);
@@ -211,17 +181,17 @@ void Form2::FocusDefaults(int settingIndex) {
   DefaultSet[4]->SetDefault(false);
 }
 
-void Form2::LoadSetting(int mode) {
+void SettingsPage::LoadSetting(int mode) {
   page_ = settings::SettingsPageValues();
-  store_->LoadSettingsPage(page_, app_.platform().desktop.CurrentDisplayMode());
+  store_.LoadSettingsPage(page_, app_.platform().desktop.CurrentDisplayMode());
   for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
   CheckAuto->SetChecked(page_.autostart);
-  Label[7]->SetText(page_.screenLabel);
+  Label_[7]->SetText(page_.screenLabel);
   app_.form3().Form2Setting0 = page_.setting[1];
   if (mode > 0) app_.form3().UpdateClick(page_);
 }
 
-void Form2::SaveButton(int index) {
+void SettingsPage::SaveButton(int index) {
   if (index == 1 && DefaultSet[1]->text() == settings::kSearchStopCaption) {
     // A click while the installation search walks the disks stops it; nothing is saved.
     DefaultSet[1]->SetText(std::string(settings::kSearchIdleCaption));
@@ -238,14 +208,14 @@ void Form2::SaveButton(int index) {
         settings::InstallSearch::Page searchPage;
         searchPage.button = DefaultSet[1];
         searchPage.directory = Setting[1];
-        searchPage.strip = strip_.get();
+        searchPage.strip = links_.strip();
         searchPage.setGameDirectory = [this](const std::string& dir) { app_.form3().Form2Setting0 = dir; };
-        settings::InstallSearch search(app_.platform(), *store_, std::move(searchPage), app_.syspath());
+        settings::InstallSearch search(app_.platform(), store_, std::move(searchPage), app_.syspath());
         search.abandoned = [this] { return app_.exited(); };
         search.SearchInstallation();
         searchSaveFailed = search.saveFailed();
       };
-      auto saved = store_->SaveInstallDir(Setting[1]->text(), app_.platform().dialogs, runSearch);
+      auto saved = store_.SaveInstallDir(Setting[1]->text(), app_.platform().dialogs, runSearch);
       if (app_.exited()) return;
       Setting[1]->SetText(saved.dir);
       app_.form3().Form2Setting0 = saved.dir;
@@ -253,27 +223,27 @@ void Form2::SaveButton(int index) {
       break;
     }
     case 2:
-      ok = store_->SaveResolution(page_);
+      ok = store_.SaveResolution(page_);
       for (int i = 22; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
       break;
     case 3:
     case 4:
-      ok = index == 3 ? store_->SaveVersionSlots(page_) : store_->SavePlatformSlots(page_);
+      ok = index == 3 ? store_.SaveVersionSlots(page_) : store_.SavePlatformSlots(page_);
       for (int i = 2; i <= 21; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
       app_.form3().UpdateClick(page_);
       break;
     default:
       return;
   }
-  ShowMessage(std::string(settings::SaveMessage(ok)));
+  links_.showMessage(std::string(settings::SaveMessage(ok)));
 }
 
-void Form2::Browse(int index) {
+void SettingsPage::Browse(int index) {
   auto& p = app_.platform();
   if (index == 1 || (index >= 2 && index <= 6)) {
     ui::TextBox* target = index == 1 ? Setting[1] : Setting[static_cast<std::size_t>(index + 5)];
     const char* title = index == 1 ? "选择要魔兽争霸安装路径：" : "选择魔兽版本文件存放路径：";
-    auto chosen = p.dialogs.PickFolder(p.ui.NativeId(window), title);
+    auto chosen = p.dialogs.PickFolder(p.ui.NativeId(window_), title);
     std::error_code ec;
     // The answer is UTF-8: a path made from it directly would read it in the system's code page and miss
     // a folder with a Chinese name.
@@ -294,49 +264,15 @@ void Form2::Browse(int index) {
   }
 }
 
-bool Form2::LoadKeySchemeByName(const std::string& name) {
-  return LoadSchemeByName(*keyEditor_, settings::SchemeKind::Key, "找不到快捷键方案“", name);
-}
-
-bool Form2::LoadChatSchemeByName(const std::string& name) {
-  return LoadSchemeByName(*chatEditor_, settings::SchemeKind::Chat, "找不到喊话方案“", name);
-}
-
-bool Form2::LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKind kind, std::string_view missing,
-                             const std::string& name) {
-  auto& p = app_.platform();
-  auto tell = [&p](const std::string& text) {
-    p.dialogs.ShowMessage(text, shell::kNoticeTitle, platform::MessageButtons::Ok, platform::MessageIcon::Information);
-  };
-  if (auto problem = settings::CheckSchemeName(name)) {
-    tell(*problem);
-    return false;
-  }
-  // The same load as a double-click on the scheme's row of its page.
-  if (!settings::SchemeFileExists(app_.ProgramDir(), kind, name) || !editor.LoadSchemeNamed(name)) {
-    tell(std::string(missing) + name + "”");
-    return false;
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------- what the key engine sees
-
-void Form2::ToggleSwitch(input::Switch s) { switches_->Toggle(static_cast<int>(s)); }
-
-void Form2::ShowGameRunning(bool running) {
+void SettingsPage::ShowGameRunning(bool running) {
   Labels[0]->SetVisible(running);
-  Label[0]->SetVisible(!running);
+  Label_[0]->SetVisible(!running);
 }
 
-void Form2::ResetWindowModeMarks() { app_.form3().windowModes().ResetMarks(); }
-
-std::string Form2::GameDirectory() const { return app_.form3().Form2Setting0; }
-
-void Form2::StoreLearnedGameDirectory(const std::string& directory) {
+void SettingsPage::StoreLearnedGameDirectory(const std::string& directory) {
   Setting[1]->SetText(directory);
   app_.form3().Form2Setting0 = directory;
-  if (!store_->SaveGameDir(directory)) ShowMessage(std::string(settings::SaveMessage(false)));
+  if (!store_.SaveGameDir(directory)) links_.showMessage(std::string(settings::SaveMessage(false)));
 }
 
 }  // namespace velkhorn::app
