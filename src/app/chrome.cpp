@@ -153,6 +153,13 @@ void Chrome::LinkHover(int index) {
   LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLinkHover, Underlined(index));
 }
 
+void Chrome::ShowRotatingLink(int k, const std::string& text) {
+  if (k < 1 || k > 3) return;
+  ui::Label& label = *Label[static_cast<std::size_t>(3 + k)];
+  label.SetText(text);
+  label.SetVisible(true);
+}
+
 void Chrome::Label_Click(int index) {
   if (index < 0 || index >= kLinkLabelCount) return;
   LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLink, false);

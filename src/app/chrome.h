@@ -3,6 +3,7 @@
 // hover images, and the look and clicks of every link label, wherever its page made it.
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/platform.h"
 #include "ui/controls.h"
@@ -36,6 +37,8 @@ class Chrome {
   ui::Picture* Picture4 = nullptr;  // close under the pointer, over Picture6
   int DragFlag = 0;                 // 1 while the pointer was last seen in the top strip
 
+  // Rotating link 1 … 3 (Label(4) … Label(6)) shows `text`.
+  void ShowRotatingLink(int k, const std::string& text);
   // A click on link label `index`: the label goes back to its normal look, then acts.
   void Label_Click(int index);
 

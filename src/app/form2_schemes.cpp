@@ -72,7 +72,7 @@ bool Form2::LoadSchemeByName(settings::SchemeEditor& editor, settings::SchemeKin
 
 // ---------------------------------------------------------------- what the key engine sees
 
-void Form2::ToggleSwitch(input::Switch s) { switches_->Toggle(static_cast<int>(s)); }
+void Form2::ToggleSwitch(input::Switch s) { switches().Toggle(static_cast<int>(s)); }
 
 void Form2::ResetWindowModeMarks() { app_.form3().windowModes().ResetMarks(); }
 

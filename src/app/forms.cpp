@@ -101,14 +101,13 @@ Form2::Form2(Application& app) : app_(app) {
   // Made last, so that the message strip lies above every other control as it slides down.
   strip_ = std::make_unique<settings::MessageStrip>(window.Add<ui::Label>("Label18"), kTitleHeight);
 
-  switches_ = std::make_unique<settings::FeatureSwitchPanel>(*store_, settingsPage_->DefaultCheck, *settingsPage_->AltG_Text);
   // A health-bar switch turned off lets go of the key held for it, however it was turned off.
-  switches_->Attach([this] { maps_->MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); },
+  switches().Attach([this] { maps_->MapListUpdate(); }, [this] { ShowMessage(std::string(settings::SaveMessage(false))); },
                     [this] {
                       if (engine_) engine_->ReleaseUnwantedKeys();
                     });
   engine_ = std::make_unique<input::KeyEngine>(p, session_,
-                                               input::EngineModel{activeKeys_, activeChat_, switches_->live()},
+                                               input::EngineModel{activeKeys_, activeChat_, switches().live()},
                                                static_cast<input::MainWindowLink&>(*this));
   visit_ = std::make_unique<ServiceVisit>(p);
 
@@ -155,7 +154,7 @@ void Form2::Load() {
   LoadPagePlaces();
   visit_->Visit(app_.WebBase() + std::string(online::kUserClickPath), p.ui.NativeId(window), pageEngine_, kClickPane);
   login_->Load(store_->LoadLastName());
-  switches_->LoadStartup();
+  switches().LoadStartup();
   helpCustom_->WriteHelpPage();
   window.Show();
   app_.form5().Load();
@@ -350,10 +349,8 @@ void Form3::Timer1_Timer() {
   if (LinkSplit.size() > 2) {
     for (std::size_t k = 1; k <= 3; ++k) {
       if (!shown[k - 1].set) continue;
-      ui::Label& label = *main.chrome().Label[3 + k];
-      label.SetText(shown[k - 1].slot.text);
+      main.chrome().ShowRotatingLink(static_cast<int>(k), shown[k - 1].slot.text);
       LinkUrl[k] = shown[k - 1].slot.url;
-      label.SetVisible(true);
     }
     linkGroup_.Advance();
   }

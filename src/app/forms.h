@@ -108,7 +108,7 @@ class Form2 final : private input::MainWindowLink {
   input::KeyEngine& engine() { return *engine_; }
   input::GameSession& session() { return session_; }
   settings::SettingsStore& store() { return *store_; }
-  settings::FeatureSwitchPanel& switches() { return *switches_; }
+  settings::FeatureSwitchPanel& switches() { return settingsPage_->switches(); }
 
   bool Form2Show = false;
 
@@ -158,15 +158,14 @@ class Form2 final : private input::MainWindowLink {
   bool pageEngine_ = false;
   platform::TimerId stripTimer_ = 0;
   pages::TitleChannel titles_;  // the page commands' titles, shared by every pane that sends them
-  // What the window serves the pages and the key engine with.
+  // What the window serves its pages and the key engine with: the stored settings, the strip, the game's
+  // state and the schemes the hooks play.
   std::unique_ptr<settings::SettingsStore> store_;
-  std::unique_ptr<settings::FeatureSwitchPanel> switches_;
   std::unique_ptr<settings::MessageStrip> strip_;
   input::GameSession session_;
   // The active schemes as the hooks read them, kept by the two editors from SettingList(2) and (4).
   input::ActiveKeyScheme activeKeys_;
   input::ActiveChatScheme activeChat_;
-  std::unique_ptr<input::KeyEngine> engine_;
   // The owners.
   std::unique_ptr<Chrome> chrome_;
   std::unique_ptr<HelpCustomPages> helpCustom_;
@@ -178,6 +177,8 @@ class Form2 final : private input::MainWindowLink {
   std::unique_ptr<NewsPanel> news_;
   std::unique_ptr<LoginBox> login_;
   std::unique_ptr<ServiceVisit> visit_;
+  // The hooks' engine reads the switches and the active schemes: it goes first.
+  std::unique_ptr<input::KeyEngine> engine_;
 };
 
 // The hidden tray window: the notification-area icon and every pop-up menu.

@@ -28,6 +28,7 @@ SettingsPage::SettingsPage(Application& app, ui::Window& window, const std::arra
                            Links links)
     : app_(app), window_(window), store_(store), Label_(linkLabels), links_(std::move(links)) {
   Build(frames);
+  switches_ = std::make_unique<settings::FeatureSwitchPanel>(store_, DefaultCheck, *AltG_Text);
 }
 
 void SettingsPage::Build(const std::array<ui::Frame*, 5>& frames) {

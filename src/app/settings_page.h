@@ -4,9 +4,11 @@
 // the version and platform slots, the screen mode and the autostart box, with their "存" and browse buttons.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/chrome.h"
+#include "settings/feature_switches.h"
 #include "settings/message_strip.h"
 #include "settings/profile.h"
 #include "settings/settings_store.h"
@@ -36,6 +38,8 @@ class SettingsPage {
   std::array<ui::Button*, 5> DefaultSet{};      // 1 ... 4: "存"
   ui::CheckBox* CheckAuto = nullptr;
   std::array<ui::Label*, 3> Labels{};           // 0 "当前：运行中..", 2 the red note
+  // What the switch boxes and the Alt+Z line stand for, kept in the store and read by the hooks.
+  settings::FeatureSwitchPanel& switches() { return *switches_; }
 
   // Fills the page from the store; mode > 0 also rebuilds the tray's version and platform menus.
   void LoadSetting(int mode);
@@ -58,6 +62,7 @@ class SettingsPage {
   std::array<ui::Label*, Chrome::kLinkLabelCount>& Label_;
   Links links_;
   settings::SettingsPageValues page_;
+  std::unique_ptr<settings::FeatureSwitchPanel> switches_;
 };
 
 }  // namespace velkhorn::app
