@@ -321,7 +321,17 @@ class Session:
         if warm.returncode != 0:
             raise E2EError(f"Wine warm-up failed (exit {warm.returncode}) in prefix {self.prefix}:\n"
                            + warm.stdout.decode(errors="replace")[-2000:])
+        self._own_user_folders()
         return self
+
+    def _own_user_folders(self) -> None:
+        """Wine links the user's Documents, Desktop ... to the Linux home folder, so every prefix, and every run
+        at the same time, would share one documents folder: the current client keeps its replays there, and a
+        companion of one run would see another run's games start and end. Each prefix gets folders of its own."""
+        for link in (self.prefix / "drive_c" / "users").glob("*/*"):
+            if link.is_symlink():
+                link.unlink()
+                link.mkdir()
 
     def close(self) -> None:
         for process in reversed(self.processes):

@@ -34,6 +34,17 @@ class VelkhornCurrentClientTest(VelkhornTestCase):
         super().setUp()
         if not LONG_REPLAY.is_file():
             self.skipTest(f"the shared replay corpus is missing ({LONG_REPLAY})")
+        # The current client keeps its replays in the prefix's documents folder, which outlives a run: an
+        # earlier run's copy there (the same game, auto-saved in the same minute, with the same time) would
+        # make this game's files look unchanged. Each test starts without them and leaves none.
+        self.clear_documents_replays()
+        self.addCleanup(self.clear_documents_replays)
+
+    def clear_documents_replays(self) -> None:
+        for documents in (self.session.prefix / "drive_c" / "users").glob("*/Documents"):
+            # Only the prefix's own folder: never a home folder it might still link to.
+            if not documents.is_symlink():
+                shutil.rmtree(documents / "Warcraft III", ignore_errors=True)
 
     def notice_on_screen(self) -> bool:
         """Whether the notice window is in view: it waits outside the screen's top-left corner between notices."""
