@@ -1,24 +1,14 @@
 // The main window's online side: the login box's place among the window's controls, what logging in and out
 // does to the "自定义" tab, the news panel's toggle and the link labels of the web service.
-#include <algorithm>
-#include <stdexcept>
-
 #include "app/forms.h"
 #include "app/skin.h"
 #include "online/login.h"
-#include "online/news.h"
 #include "online/service.h"
 #include "online/web_text.h"
-#include "platform/debug_log.h"
-#include "settings/scheme_files.h"
-#include "shell/startup.h"
 
 namespace velkhorn::app {
 namespace {
 
-using platform::MessageAnswer;
-using platform::MessageButtons;
-using platform::MessageIcon;
 using platform::Rect;
 
 }  // namespace

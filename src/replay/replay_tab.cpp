@@ -38,7 +38,7 @@ std::string ReplayLaunchCommand(std::string_view gameDirectory, std::string_view
   if (client == shell::GameClient::Current) {
     // The classic client's "-window" is "-windowmode windowed" to the current one.
     const bool windowed = options.find("-window") != std::string_view::npos;
-    command += shell::ReplayOptions(client, windowed) + " " + std::string(shell::kOptionLoadFile);
+    command += shell::LaunchOptions(client, windowed, false) + " " + std::string(shell::kOptionLoadFile);
   } else {
     command.append(options);
   }

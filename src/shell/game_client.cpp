@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/text.h"
 
 namespace velkhorn::shell {
@@ -13,18 +14,6 @@ namespace fs = std::filesystem;
 bool IsFolder(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
-}
-
-// A folder's sub-folder by name, matched without regard to letter case as on Windows.
-fs::path SubfolderNoCase(const fs::path& folder, std::string_view name) {
-  const fs::path exact = folder / base::PathFromUtf8(name);
-  if (IsFolder(exact)) return exact;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (it->is_directory(typeError) && base::EqualNoCase(base::Utf8FromPath(it->path().filename()), name)) return it->path();
-  }
-  return exact;
 }
 
 }  // namespace
@@ -51,26 +40,21 @@ std::string LaunchOptions(GameClient client, bool windowed, bool openGl) {
   return options;
 }
 
-std::string ReplayOptions(GameClient client, bool windowed) {
-  if (client == GameClient::Current) return windowed ? "-launch -windowmode windowed" : "-launch";
-  return windowed ? "-window" : "";
-}
-
 std::vector<ReplayFolder> DocumentsReplayFolders(std::string_view documentsDirectory) {
   std::vector<ReplayFolder> folders;
   if (documentsDirectory.empty()) return folders;
-  const fs::path game = SubfolderNoCase(base::PathFromUtf8(documentsDirectory), kDocumentsGameFolder);
+  const fs::path game = base::FindInFolder(base::PathFromUtf8(documentsDirectory), kDocumentsGameFolder);
   if (!IsFolder(game)) return folders;
-  if (const fs::path replays = SubfolderNoCase(game, kDocumentsReplayFolder); IsFolder(replays)) {
+  if (const fs::path replays = base::FindInFolder(game, kDocumentsReplayFolder); IsFolder(replays)) {
     folders.push_back({ReplayFolderKind::Documents, replays});
   }
-  const fs::path accounts = SubfolderNoCase(game, kDocumentsAccountsFolder);
+  const fs::path accounts = base::FindInFolder(game, kDocumentsAccountsFolder);
   std::vector<fs::path> accountReplays;
   std::error_code ec;
   for (fs::directory_iterator it(accounts, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_directory(typeError)) continue;
-    if (const fs::path replays = SubfolderNoCase(it->path(), kDocumentsReplayFolder); IsFolder(replays)) {
+    if (const fs::path replays = base::FindInFolder(it->path(), kDocumentsReplayFolder); IsFolder(replays)) {
       accountReplays.push_back(replays);
     }
   }

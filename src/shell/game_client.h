@@ -31,12 +31,22 @@ inline constexpr GameWindowKind kClassicGameWindow{"Warcraft III", "Warcraft III
 inline constexpr GameWindowKind kCurrentGameWindow{"OsWindow", "Warcraft III"};
 inline constexpr std::array<GameWindowKind, 2> kGameWindowKinds{kClassicGameWindow, kCurrentGameWindow};
 
-// The game window of either client; 0 when there is none.
-inline platform::WindowId FindGameWindow(platform::Desktop& desktop) {
-  for (const GameWindowKind& kind : kGameWindowKinds) {
-    if (const platform::WindowId w = desktop.FindTopWindow(kind.className, kind.title); w != 0) return w;
+// The game window of either client; 0 when there is none. The search starts at the kind `lastKind` names
+// and leaves there the kind it found: the mouse hook asks on every event, and so a running current client
+// costs it one question of the system, not two.
+inline platform::WindowId FindGameWindow(platform::Desktop& desktop, std::size_t& lastKind) {
+  for (std::size_t i = 0; i < kGameWindowKinds.size(); ++i) {
+    const std::size_t k = (lastKind + i) % kGameWindowKinds.size();
+    if (const platform::WindowId w = desktop.FindTopWindow(kGameWindowKinds[k].className, kGameWindowKinds[k].title); w != 0) {
+      lastKind = k;
+      return w;
+    }
   }
   return 0;
+}
+inline platform::WindowId FindGameWindow(platform::Desktop& desktop) {
+  std::size_t first = 0;
+  return FindGameWindow(desktop, first);
 }
 
 // Whether a window class is one a game window bears.
@@ -69,10 +79,9 @@ std::string GameProgramPath(std::string_view directory, GameClient client);
 // The options that start the game as the player asked: windowed or not, with the OpenGL renderer or not.
 // The classic client takes "-window" and "-opengl". The current client is started with "-launch", which
 // starts the game itself instead of its account launcher, and "-windowmode windowed" for a window; it is
-// given no renderer option (it draws with its own).
+// given no renderer option (it draws with its own). A replay is played with the same options, without the
+// renderer, followed by "-loadfile".
 std::string LaunchOptions(GameClient client, bool windowed, bool openGl);
-// The options that play a replay, windowed or not ("-loadfile" follows them).
-std::string ReplayOptions(GameClient client, bool windowed);
 
 // ---------------------------------------------------------------- replays
 
