@@ -245,7 +245,7 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
   if (session_.MouseMoveState == 0 && event.message == platform::kMsgMouseMove) return HookResult::Swallow;
   try {
     // The game window: its labels, and its directory once each time it comes up.
-    const platform::WindowId game = shell::FindGameWindow(os_.desktop);
+    const platform::WindowId game = shell::FindGameWindow(os_.desktop, gameKind_);
     if (game != 0) {
       main_.ShowGameRunning(true);
       if (!session_.WarcraftIII_RUN) {
@@ -279,7 +279,8 @@ HookResult KeyEngine::DecideMouse(const platform::MouseEvent& event) noexcept {
     }
 
     platform::Rect area;
-    if (On(Switch::CursorLock) && GameClientArea(area)) {
+    // The game window found above: the hook asks the system for it once per event.
+    if (On(Switch::CursorLock) && GameClientArea(game, area)) {
       HoldCursorClip(area, event.message);
     } else {
       HoldCursorClip(std::nullopt, event.message);
@@ -510,7 +511,10 @@ void KeyEngine::WaitMs(int ms) {
 }
 
 bool KeyEngine::GameClientArea(platform::Rect& area) {
-  const platform::WindowId game = shell::FindGameWindow(os_.desktop);
+  return GameClientArea(shell::FindGameWindow(os_.desktop, gameKind_), area);
+}
+
+bool KeyEngine::GameClientArea(platform::WindowId game, platform::Rect& area) {
   if (game == 0) return false;
   area = ClientAreaOnScreen(os_.desktop.WindowRect(game), os_.desktop.ClientRect(game));
   // A minimised or vanished window has no area to aim at or to hold the cursor in.

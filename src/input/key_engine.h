@@ -208,6 +208,7 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   void DropAllItems();
   void LearnGameDirectory(std::uint32_t processId);
   bool GameClientArea(platform::Rect& area);
+  bool GameClientArea(platform::WindowId game, platform::Rect& area);
 
   EngineDevices os_;
   GameSession& session_;
@@ -224,6 +225,7 @@ class KeyEngine final : public platform::KeyboardHookSink, public platform::Mous
   std::string foregroundClass_;
   std::string underClass_;
   std::string underTitle_;
+  std::size_t gameKind_ = 0;  // the kind of game window found last, asked for first
   std::function<bool(std::string_view, std::string_view)> fileProbe_;
   std::array<bool, 2> held_{};  // the own and the enemy health-bar keys, as HeldIndex numbers them
 };

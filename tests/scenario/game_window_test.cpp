@@ -84,6 +84,19 @@ TEST_P(GameWindowScenario, WindowModeOneFillsTheWorkAreaWithTheGame) {
   EXPECT_EQ(sim.desktop.WindowRect(game), (Rect{0, 0, 1024, 738}));
 }
 
+// The mouse hook runs in the system's input path: the game watch and the cursor lock share one question of
+// the system per event, and the current client's window is not asked for after the classic one's first.
+TEST_P(GameWindowScenario, OnceTheGameIsSeenEachMouseEventAsksForItOnce) {
+  sim.SetForegroundWindow(game);
+  sim.UserMouseMove(Point{400, 300});
+  sim.Advance(0);
+  ASSERT_TRUE(session.WarcraftIII_RUN);
+  const int before = sim.desktop.findTopCalls;
+  for (int i = 0; i < 5; ++i) sim.UserMouseMove(Point{401 + i, 300});
+  sim.Advance(0);
+  EXPECT_EQ(sim.desktop.findTopCalls - before, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherClient, GameWindowScenario, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<GameKind>& info) { return std::string(info.param.name); });
 

@@ -38,6 +38,7 @@ SimDesktop::FakeWindow* SimDesktop::FindFake(WindowId id) {
 }
 
 WindowId SimDesktop::FindTopWindow(std::string_view className, std::string_view title) {
+  ++findTopCalls;
   for (const auto& w : windows_) {
     if (w.className == className && w.title == title) return w.id;
   }

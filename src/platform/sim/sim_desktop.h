@@ -48,6 +48,7 @@ class SimDesktop final : public Desktop {
   void SetWorkArea(Rect area) { workArea_ = area; }
 
   WindowId FindTopWindow(std::string_view className, std::string_view title) override;
+  int findTopCalls = 0;  // the program's FindTopWindow calls
   WindowId ForegroundWindow() override { return foreground_; }
   WindowId WindowAt(Point screenPoint) override;
   std::string ClassName(WindowId window) override;
