@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+
 namespace velkhorn::app {
 namespace {
 
@@ -49,15 +51,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The byte length of the UTF-8 character starting with `lead`.
-std::size_t CharLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 ui::RichText::Run Styled(const pages::Run& run) {
   ui::RichText::Run out;
   out.text = run.text;
@@ -101,7 +94,7 @@ ui::Colour PageColourNamed(std::string_view name) {
 int EstimatedTextWidth(std::string_view text) {
   int width = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = CharLength(static_cast<unsigned char>(text[i]));
+    const std::size_t n = base::Utf8SequenceLength(static_cast<unsigned char>(text[i]));
     width += n >= 3 ? 12 : 7;
     i += n;
   }
@@ -118,7 +111,7 @@ std::string ShortenedInTheMiddle(std::string_view text, int width) {
   while (head < tail) {
     std::size_t n;
     if (fromFront) {
-      n = CharLength(static_cast<unsigned char>(text[head]));
+      n = base::Utf8SequenceLength(static_cast<unsigned char>(text[head]));
     } else {
       std::size_t start = tail - 1;
       while (start > head && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;

@@ -3,20 +3,11 @@
 namespace velkhorn::base {
 namespace {
 
-// Length of the UTF-8 sequence that starts with this byte; 1 for a stray continuation byte.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 // Byte offset of the character with the given index, or text.size() when there are fewer.
 std::size_t OffsetOf(std::string_view text, std::size_t index) {
   std::size_t pos = 0;
   while (index > 0 && pos < text.size()) {
-    std::size_t len = SequenceLength(static_cast<unsigned char>(text[pos]));
+    std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
     pos = (pos + len <= text.size()) ? pos + len : text.size();
     --index;
   }
@@ -25,10 +16,18 @@ std::size_t OffsetOf(std::string_view text, std::size_t index) {
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
 std::size_t Utf8Length(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
-    pos += SequenceLength(static_cast<unsigned char>(text[pos]));
+    pos += Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
   }
   return count;
 }
@@ -67,7 +66,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len = SequenceLength(c);
+    std::size_t len = Utf8SequenceLength(c);
     if (i + len > text.size()) len = 1;
     char32_t cp = 0xFFFD;
     if (len == 1) {

@@ -8,6 +8,8 @@
 
 namespace velkhorn::base {
 
+// Length of the UTF-8 sequence that starts with this byte; 1 for a stray continuation byte.
+std::size_t Utf8SequenceLength(unsigned char lead);
 // Number of code points; a malformed byte counts as one character.
 std::size_t Utf8Length(std::string_view text);
 // The first `count` characters.
