@@ -5,7 +5,6 @@ program goes on: its window still answers a tab click afterwards."""
 
 from __future__ import annotations
 
-import os
 import time
 from pathlib import Path
 from typing import Optional
@@ -24,6 +23,17 @@ DEADLINE_S = 120
 DEADLINE_ROOM_S = 45
 
 
+def started_from(first_argument: str, exe: Path) -> bool:
+    """Whether a process's first argument names `exe`, as the Linux path Wine was given or as the drive-Z
+    path Wine can show instead."""
+    if first_argument[1:3].lower() == ":\\":
+        first_argument = first_argument[2:].replace("\\", "/")
+    try:
+        return Path(first_argument).resolve() == exe
+    except (OSError, ValueError, RuntimeError):
+        return False
+
+
 def closed_line(lines: list) -> Optional[str]:
     return next((line for line in lines if line.startswith(LINKS) and "closed-by-client" in line), None)
 
@@ -36,18 +46,20 @@ class VelkhornHostileServiceTest(ServiceTestCase):
                               f"the links request to get the {mode} reply", 30)
 
     def program_pids(self) -> list:
-        """The Wine processes running this test's copy of the program (found by their working folder, the
-        copy's own)."""
+        """The Wine processes running this test's copy of the program, found by the program file their
+        command line starts with (the copy's own). Not by their working folder: Wine steps the process into
+        every folder it lists and back, so a program reading its replay folder is somewhere else for a
+        moment."""
+        exe = self.program.exe.resolve()
         pids = []
         for entry in Path("/proc").iterdir():
             if not entry.name.isdigit():
                 continue
             try:
-                command = (entry / "cmdline").read_bytes().lower()
-                folder = Path(os.readlink(entry / "cwd"))
+                first = (entry / "cmdline").read_bytes().split(b"\0", 1)[0].decode("utf-8", "replace")
             except OSError:
                 continue
-            if b"velkhorn.exe" in command and folder == self.program.dir.resolve():
+            if started_from(first, exe):
                 pids.append(int(entry.name))
         return pids
 
