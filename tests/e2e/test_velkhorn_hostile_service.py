@@ -10,7 +10,7 @@ from pathlib import Path
 from typing import Optional
 
 from harness import wait_until
-from velkhorn import ServiceTestCase, screen_region, tab_point, wait_screen_region
+from velkhorn import ServiceTestCase, settled_screen_region, tab_point, wait_screen_region
 from webservice import WebService
 
 LINKS = "GET /war3/longdate/links.asp"
@@ -77,16 +77,9 @@ class VelkhornHostileServiceTest(ServiceTestCase):
     def assert_window_answers(self) -> None:
         """Two tabs clicked one after the other show two different pages: the window is still at work."""
         self.program.click_main(tab_point(1))
-        first = [screen_region(self.session, PAGE_AREA)]
-
-        def settled() -> bool:
-            now = screen_region(self.session, PAGE_AREA)
-            same = now == first[0]
-            first[0] = now
-            return same
-        wait_until(settled, 20, "the first tab's page to settle", interval=0.3)
+        first = settled_screen_region(self.session, PAGE_AREA, "the first tab's page to settle")
         self.program.click_main(tab_point(2))
-        wait_screen_region(self.session, PAGE_AREA, lambda px: px != first[0],
+        wait_screen_region(self.session, PAGE_AREA, lambda px: px != first,
                            "the second tab to open after the hostile reply", 20, shot="hostile-service-tab")
 
     def test_hostile_service_endless_links_reply_ends_failed_and_memory_stays_bounded(self):

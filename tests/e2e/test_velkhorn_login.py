@@ -10,8 +10,8 @@ import unittest
 from pathlib import Path
 
 from harness import linux_to_wine_path, wait_until
-from velkhorn import (control_centre, PRODUCT_KEY, ServiceTestCase, screen_region, start_game_in_play, tab_point,
-                      wait_screen_region, wait_until_remapped)
+from velkhorn import (control_centre, PRODUCT_KEY, ServiceTestCase, screen_region, settled_screen_region,
+                      start_game_in_play, tab_point, wait_screen_region, wait_until_remapped)
 from webservice import DEMO_ACCOUNT, DEMO_PASSWORD, WebService
 
 # Window-client places of the main window (96 dpi).
@@ -115,9 +115,8 @@ class VelkhornLoginTest(ServiceTestCase):
 
         # The key tab before any scheme is loaded, to compare with later.
         self.program.click_main(tab_point(2))
-        time.sleep(0.5)  # settle: what is compared later must be the page, not its drawing
-        key_tab_empty = self.region(PAGE_AREA)
-        hint = self.region(HINT)
+        key_tab_empty = settled_screen_region(self.session, PAGE_AREA, "the key tab to settle")
+        hint = settled_screen_region(self.session, HINT, "the login box to settle")
 
         # A wrong password, then the right one.
         self.submit(WRONG_PASSWORD)
@@ -181,8 +180,7 @@ class VelkhornLoginTest(ServiceTestCase):
     def test_login_to_a_service_that_never_answers_times_out_and_the_window_stays_responsive(self):
         self.start("--silent")
         self.program.click_main(tab_point(1))
-        time.sleep(0.5)
-        settings_page = self.region(PAGE_AREA)
+        settings_page = settled_screen_region(self.session, PAGE_AREA, "the settings page to settle")
         self.submit(DEMO_PASSWORD)
         sent_at = time.monotonic()
         # While the request waits, the window answers: the key tab opens.
