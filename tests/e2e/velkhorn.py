@@ -107,21 +107,16 @@ def wait_screen_region(session: Session, place: tuple, check, what: str, timeout
 
 def settled_screen_region(session: Session, place: tuple, what: str, timeout: float = 20.0,
                           shot: str = "region-settling-failed") -> bytes:
-    """Reads a rectangle of the main window until two reads 0.3 s apart agree, and returns it: what is
-    compared later is then the finished page, not one caught while it was being drawn."""
-    last: list = [screen_region(session, place)]
+    """Reads a rectangle of the main window until three reads in a row, 0.2 s apart, agree, and returns it:
+    what is compared later is then the finished page, not one caught while it was being drawn."""
+    last: list = [None]
+    agreeing = [0]
 
-    def same() -> bool:
-        now = screen_region(session, place)
-        agree = now == last[0]
-        last[0] = now
-        return agree
-    try:
-        wait_until(same, timeout, what, interval=0.3)
-    except E2EError:
-        session.screenshot(shot)
-        raise
-    return last[0]
+    def same(pixels: bytes) -> bool:
+        agreeing[0] = agreeing[0] + 1 if pixels == last[0] else 0
+        last[0] = pixels
+        return agreeing[0] >= 2
+    return wait_screen_region(session, place, same, what, timeout, shot)
 
 
 # Wine's trace of a message box as it opens: trace:msgbox:MSGBOX_OnInit L"text" (UTF-16 units above 0x7F
