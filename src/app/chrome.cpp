@@ -153,6 +153,16 @@ void Chrome::LinkHover(int index) {
   LinkLook(*Label[static_cast<std::size_t>(index)], skin::kLinkHover, Underlined(index));
 }
 
+ui::Label& Chrome::MakeLink(int index, const std::string& text, Rect bounds, ui::Control* parent) {
+  auto& label = window_.Add<ui::Label>("Label(" + std::to_string(index) + ")", parent);
+  label.SetText(text);
+  label.link = true;
+  label.SetBounds(bounds);
+  label.SetColours(skin::kLink, skin::kPage);
+  Label.at(static_cast<std::size_t>(index)) = &label;
+  return label;
+}
+
 void Chrome::ShowRotatingLink(int k, const std::string& text) {
   if (k < 1 || k > 3) return;
   ui::Label& label = *Label[static_cast<std::size_t>(3 + k)];

@@ -25,10 +25,13 @@ class Chrome {
   // the title strip's controls lie above them.
   void Build(const std::array<ui::Frame*, 5>& frames);
 
-  // The window's link labels, made by the pages they stand on: 0 "当前：未启动→", 7 the screen mode and 8
-  // the window modes by the settings page; 1 … 3 the account's links in the login box and 4 … 6 the
+  // The window's link labels, made where their pages ask for them: 0 "当前：未启动→", 7 the screen mode and
+  // 8 the window modes by the settings page; 1 … 3 the account's links in the login box and 4 … 6 the
   // rotating links below the pages by the online side.
   std::array<ui::Label*, kLinkLabelCount> Label{};
+  // Makes link label `index` ("Label(index)") on `parent` (the window itself when null) with the link
+  // colour on the page colour; its look under the pointer and its click come with Build.
+  ui::Label& MakeLink(int index, const std::string& text, platform::Rect bounds, ui::Control* parent = nullptr);
 
   ui::Label* TitleLabel = nullptr;
   ui::Picture* Picture5 = nullptr;  // minimise

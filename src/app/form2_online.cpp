@@ -1,7 +1,6 @@
 // The main window's online side: the login box's place among the window's controls, what logging in and out
 // does to the "自定义" tab, the news panel's toggle and the link labels of the web service.
 #include "app/forms.h"
-#include "app/skin.h"
 #include "online/login.h"
 #include "online/service.h"
 #include "online/web_text.h"
@@ -38,25 +37,14 @@ void Form2::BuildOnlineControls() {
     int index;
     const char* caption;
     Rect bounds;
-    ui::Colour back;
   };
   const Link links[] = {
-      {1, "访问Tovrinak", Rect{x, 76, x + 90, 94}, ui::kPageColour},
-      {2, "自定义设置", Rect{x + 96, 76, x + 172, 94}, ui::kPageColour},
-      {3, "退出", Rect{x + 178, 76, x + 210, 94}, ui::kPageColour},
-      {4, "Link1", Rect{180, 522, 340, 540}, ui::kPageColour},
-      {5, "Link2", Rect{350, 522, 510, 540}, ui::kPageColour},
-      {6, "Link3", Rect{520, 522, 672, 540}, ui::kPageColour},
+      {1, "访问Tovrinak", Rect{x, 76, x + 90, 94}},  {2, "自定义设置", Rect{x + 96, 76, x + 172, 94}},
+      {3, "退出", Rect{x + 178, 76, x + 210, 94}},   {4, "Link1", Rect{180, 522, 340, 540}},
+      {5, "Link2", Rect{350, 522, 510, 540}},        {6, "Link3", Rect{520, 522, 672, 540}},
   };
-  for (const Link& link : links) {
-    auto& l = window.Add<ui::Label>("Label(" + std::to_string(link.index) + ")");
-    l.SetText(link.caption);
-    l.SetBounds(link.bounds);
-    l.link = true;
-    l.SetColours(skin::kLink, link.back);
-    l.SetVisible(false);  // clicks, hover and press: the chrome's, as every link label's
-    chrome_->Label[static_cast<std::size_t>(link.index)] = &l;
-  }
+  // Hidden until the login or the links reply shows them.
+  for (const Link& link : links) chrome_->MakeLink(link.index, link.caption, link.bounds).SetVisible(false);
   login_->SetAccountLinks({chrome_->Label[1], chrome_->Label[2], chrome_->Label[3]});
 
   news_->BuildToggle();

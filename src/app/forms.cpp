@@ -89,7 +89,7 @@ Form2::Form2(Application& app) : app_(app) {
   SettingsPage::Links settingsLinks;
   settingsLinks.showMessage = [this](std::string text) { ShowMessage(std::move(text)); };
   settingsLinks.strip = [this] { return strip_.get(); };
-  settingsPage_ = std::make_unique<SettingsPage>(app_, window, SetFrame, *store_, chrome_->Label, std::move(settingsLinks));
+  settingsPage_ = std::make_unique<SettingsPage>(app_, window, SetFrame, *store_, *chrome_, std::move(settingsLinks));
   BuildSchemePages();
   replay_ = std::make_unique<ReplayPage>(app_, window, *SetFrame[3], [this] { return settingsPage_->Setting[1]->text(); }, titles_);
   openReplayPage = [this] { replay_->Opened(); };

@@ -77,7 +77,7 @@ class Form2 final : private input::MainWindowLink {
   std::array<ui::Label*, kTabCount + 1> CheckLabel{};  // 0: the selection marker
   std::array<ui::Frame*, 5> SetFrame{};
 
-  // The pages and panels, each with its controls and handlers.
+  // ---- the pages and panels, each with its controls and handlers ----
   // The title strip, its picture buttons and the link labels (Label(0) … Label(8)) with their look and clicks.
   Chrome& chrome() { return *chrome_; }
   // The settings page (SetFrame(0)) and the feature switches, wherever they stand.

@@ -24,63 +24,43 @@ std::string Name(const char* base, int index) { return std::string(base) + "(" +
 }  // namespace
 
 SettingsPage::SettingsPage(Application& app, ui::Window& window, const std::array<ui::Frame*, 5>& frames,
-                           settings::SettingsStore& store, std::array<ui::Label*, Chrome::kLinkLabelCount>& linkLabels,
-                           Links links)
-    : app_(app), window_(window), store_(store), Label_(linkLabels), links_(std::move(links)) {
+                           settings::SettingsStore& store, Chrome& chrome, Links links)
+    : app_(app), window_(window), store_(store), chrome_(chrome), links_(std::move(links)) {
   Build(frames);
   switches_ = std::make_unique<settings::FeatureSwitchPanel>(store_, DefaultCheck, *AltG_Text);
 }
 
 void SettingsPage::Build(const std::array<ui::Frame*, 5>& frames) {
   ui::Frame* page = frames[0];
+  // Every switch box starts ticked; the store sets it when the page loads.
+  auto switchBox = [&](int index, ui::Frame* frame) -> ui::CheckBox& {
+    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", index), frame);
+    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(index)]));
+    box.SetChecked(true);
+    box.SetColours({}, skin::kPage);
+    DefaultCheck[static_cast<std::size_t>(index)] = &box;
+    return box;
+  };
   struct Box {
     int index, x, y, w;
   };
   // Eight switches in three rows; the long cursor-lock caption takes a wide cell.
   const Box switchBoxes[] = {{1, 6, 4, 150},  {2, 158, 4, 150}, {3, 310, 4, 140}, {4, 452, 4, 150},
                              {5, 6, 26, 150}, {6, 158, 26, 150}, {7, 310, 26, 296}, {8, 6, 48, 150}};
-  for (const auto& b : switchBoxes) {
-    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", b.index), page);
-    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(b.index)]));
-    box.SetBounds(At(b.x, b.y, b.w, 20));
-    box.SetChecked(true);
-    box.SetColours({}, skin::kPage);
-    DefaultCheck[static_cast<std::size_t>(b.index)] = &box;
-  }
+  for (const auto& b : switchBoxes) switchBox(b.index, page).SetBounds(At(b.x, b.y, b.w, 20));
   // The map page's category filter (placed by that page) and the replay page's archive switches share the
   // switch panel.
-  for (int i = 9; i <= 13; ++i) {
-    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", i), frames[4]);
-    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
-    box.SetChecked(true);
-    box.SetColours({}, skin::kPage);
-    DefaultCheck[static_cast<std::size_t>(i)] = &box;
-  }
-  for (int i = 14; i <= 15; ++i) {
-    auto& box = window_.Add<ui::CheckBox>(Name("DefaultCheck", i), frames[3]);
-    box.SetText(std::string(settings::kSwitchCaptions[static_cast<std::size_t>(i)]));
-    box.SetBounds(At(6 + (i - 14) * 200, 318, 196, 20));
-    box.SetChecked(true);
-    box.SetColours({}, skin::kPage);
-    DefaultCheck[static_cast<std::size_t>(i)] = &box;
-  }
+  for (int i = 9; i <= 13; ++i) switchBox(i, frames[4]);
+  for (int i = 14; i <= 15; ++i) switchBox(i, frames[3]).SetBounds(At(6 + (i - 14) * 200, 318, 196, 20));
 
   // The game-state link and the window-mode link.
-  Label_[0] = &window_.Add<ui::Label>("Label(0)", page);
-  Label_[0]->SetText("当前：未启动→");
-  Label_[0]->link = true;
-  Label_[0]->SetBounds(At(310, 50, 140, 18));
-  Label_[0]->SetColours(skin::kLink, skin::kPage);
+  chrome_.MakeLink(0, "当前：未启动→", At(310, 50, 140, 18), page);
   Labels[0] = &window_.Add<ui::Label>("Labels(0)", page);
   Labels[0]->SetText("当前：运行中..");
   Labels[0]->SetBounds(At(310, 50, 140, 18));
   Labels[0]->SetColours(ui::Colour::Rgb(0, 128, 0), skin::kPage);
   Labels[0]->SetVisible(false);
-  Label_[8] = &window_.Add<ui::Label>("Label(8)", page);
-  Label_[8]->SetText("窗口游戏模式设置→");
-  Label_[8]->link = true;
-  Label_[8]->SetBounds(At(452, 50, 150, 18));
-  Label_[8]->SetColours(skin::kLink, skin::kPage);
+  chrome_.MakeLink(8, "窗口游戏模式设置→", At(452, 50, 150, 18), page);
 
   auto label = [&](const char* name, const char* text, Rect r) {
     auto& l = window_.Add<ui::Label>(name, page);
@@ -140,11 +120,7 @@ void SettingsPage::Build(const std::array<ui::Frame*, 5>& frames) {
   save(3, At(256, 268, 38, 20));
   save(4, At(560, 268, 38, 20));
 
-  Label_[7] = &window_.Add<ui::Label>("Label(7)", page);
-  Label_[7]->SetText("设为当前屏幕分辨率：");
-  Label_[7]->link = true;
-  Label_[7]->SetBounds(At(6, 292, 200, 18));
-  Label_[7]->SetColours(skin::kLink, skin::kPage);
+  chrome_.MakeLink(7, "设为当前屏幕分辨率：", At(6, 292, 200, 18), page);
   textBox(22, At(210, 290, 48, 20), 4);
   textBox(23, At(262, 290, 48, 20), 4);
   textBox(24, At(314, 290, 36, 20), 3);
@@ -187,7 +163,7 @@ void SettingsPage::LoadSetting(int mode) {
   store_.LoadSettingsPage(page_, app_.platform().desktop.CurrentDisplayMode());
   for (int i = 1; i <= 24; ++i) Setting[static_cast<std::size_t>(i)]->SetText(page_.setting[static_cast<std::size_t>(i)]);
   CheckAuto->SetChecked(page_.autostart);
-  Label_[7]->SetText(page_.screenLabel);
+  chrome_.Label[7]->SetText(page_.screenLabel);
   app_.form3().Form2Setting0 = page_.setting[1];
   if (mode > 0) app_.form3().UpdateClick(page_);
 }
@@ -267,7 +243,7 @@ void SettingsPage::Browse(int index) {
 
 void SettingsPage::ShowGameRunning(bool running) {
   Labels[0]->SetVisible(running);
-  Label_[0]->SetVisible(!running);
+  chrome_.Label[0]->SetVisible(!running);
 }
 
 void SettingsPage::StoreLearnedGameDirectory(const std::string& directory) {

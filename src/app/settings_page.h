@@ -26,10 +26,10 @@ class SettingsPage {
     std::function<settings::MessageStrip*()> strip;
   };
   // `frames`: the window's pages; the switches of the map (4) and replay (3) pages are made on theirs.
-  // `linkLabels`: the window's link labels; this page makes 0 (the game's state), 7 (the screen mode) and 8
-  // (the window modes).
+  // `chrome`: the window's link labels; this page has it make 0 (the game's state), 7 (the screen mode) and
+  // 8 (the window modes).
   SettingsPage(Application& app, ui::Window& window, const std::array<ui::Frame*, 5>& frames,
-               settings::SettingsStore& store, std::array<ui::Label*, Chrome::kLinkLabelCount>& linkLabels, Links links);
+               settings::SettingsStore& store, Chrome& chrome, Links links);
 
   std::array<ui::CheckBox*, 16> DefaultCheck{};  // 1 ... 15
   ui::TextBox* AltG_Text = nullptr;
@@ -59,7 +59,7 @@ class SettingsPage {
   Application& app_;
   ui::Window& window_;
   settings::SettingsStore& store_;
-  std::array<ui::Label*, Chrome::kLinkLabelCount>& Label_;
+  Chrome& chrome_;
   Links links_;
   settings::SettingsPageValues page_;
   std::unique_ptr<settings::FeatureSwitchPanel> switches_;
